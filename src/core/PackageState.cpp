@@ -1,0 +1,7 @@
+#include "PackageState.h"
+
+namespace kibu {
+
+PackageState Package;
+
+} // namespace kibu

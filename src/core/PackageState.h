@@ -1,0 +1,28 @@
+#pragma once
+// What the viewer knows of the loaded package. One program-wide record, all
+// zero or empty at start; the loader fills it, the counters and stages extend
+// it, the gauge reads it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kibu {
+
+inline constexpr std::uint16_t Version110 = 0x010A; // 266
+inline constexpr std::uint16_t Version200 = 0x0200; // 512
+
+struct PackageState {
+    std::uint16_t PackageVersion = 0;       // major in the high byte, minor in the low byte
+    std::int32_t FruitCount = 0;            // fruit remaining
+    std::string OpenDateText;               // raw date bytes; emptied once DaysOpen is known
+    std::int32_t DaysOpen = 0;              // 0..999 once computed
+    std::array<std::int32_t, 5> BatchCounts{};
+    std::array<std::int32_t, 7> StageTotals{}; // indexed by ripeness stage
+
+    bool operator==(const PackageState&) const = default;
+};
+
+extern PackageState Package;
+
+} // namespace kibu
