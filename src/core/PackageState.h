@@ -12,13 +12,17 @@ namespace kibu {
 inline constexpr std::uint16_t Version110 = 0x010A; // 266
 inline constexpr std::uint16_t Version200 = 0x0200; // 512
 
+inline constexpr int StageCount = 7;
+using StageArray = std::array<std::int32_t, StageCount>; // indexed by ripeness stage
+using BatchArray = std::array<std::int32_t, 5>;
+
 struct PackageState {
     std::uint16_t PackageVersion = 0;       // major in the high byte, minor in the low byte
     std::int32_t FruitCount = 0;            // fruit remaining
     std::string OpenDateText;               // raw date bytes; emptied once DaysOpen is known
     std::int32_t DaysOpen = 0;              // 0..999 once computed
-    std::array<std::int32_t, 5> BatchCounts{};
-    std::array<std::int32_t, 7> StageTotals{}; // indexed by ripeness stage
+    BatchArray BatchCounts{};
+    StageArray StageTotals{};
 
     bool operator==(const PackageState&) const = default;
 };

@@ -1,0 +1,14 @@
+// The viewer's entry: no command line, no settings; the window does the rest.
+
+#include "Application.h"
+#include "RizaVerurMain.h"
+
+int main(int argc, char** argv)
+{
+    Application.Initialize(argc, argv);
+    Application.SetTitle(QStringLiteral("Zubba Kibu package"));
+    Application.CreateForm(frmMain);
+    Application.Run();
+    Application.Finalize();
+    return 0;
+}

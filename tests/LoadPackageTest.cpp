@@ -1,0 +1,168 @@
+// The load sequence on the real window, with scripted dialogs and files made here.
+
+#include "Application.h"
+#include "CaseName.h"
+#include "PackageState.h"
+#include "RizaVerurMain.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace kibu::test;
+namespace fs = std::filesystem;
+
+const QString Design = QStringLiteral("Zubba Kibu package");
+const QString Title = QStringLiteral("Zubba Kibu package: ");
+const QString Invalid = QStringLiteral("Error: Error! File \"DIVODODA.DAT\" does not exist or is invalid!");
+
+struct LoadCase {
+    const char* Name;
+    std::map<std::string, PackageImage> Files; // relative to a fresh current directory
+    std::vector<std::optional<std::string>> Answers; // dialog answers, relative; nothing: cancel
+    QStringList Shown;     // "$" stands for the folder's path
+    QString Caption;
+    bool Loaded;
+    bool Ending;
+    bool RemoveAfterSecondTest = false;
+};
+
+PackageImage V200(std::size_t Size = 132)
+{
+    return PackageImage::Valid("2.00").Fields(66, "0000.00.00", {1, 2, 3, 4, 5}).Resize(Size);
+}
+
+std::vector<LoadCase> LoadCases()
+{
+    return {
+        {"valid 2.00 default file", {{"DIVODODA.DAT", V200()}}, {}, {}, "Zubba Kibu package V2.00", true, false},
+        {"valid 1.10 default file of 82 bytes",
+         {{"DIVODODA.DAT", PackageImage::Valid("1.10", 82).Fields(42, "0000.00.00")}},
+         {}, {}, "Zubba Kibu package V1.10", true, false},
+        {"no default, valid file chosen", {{"elsewhere/any.name", V200()}}, {"elsewhere/any.name"},
+         {"dialog DIVODODA.DAT"}, "Zubba Kibu package V2.00", true, false},
+        {"cancel at once", {}, {std::nullopt}, {"dialog DIVODODA.DAT", Invalid}, Design, false, true},
+        {"invalid file chosen, then cancel", {{"bad.dat", PackageImage::Valid("2.00").Put(0, "X")}},
+         {"bad.dat", std::nullopt}, {"dialog DIVODODA.DAT", "dialog $/bad.dat", Invalid}, Design, false, true},
+        {"invalid default, valid file chosen second",
+         {{"DIVODODA.DAT", PackageImage::Valid("2.00", 32)}, {"b/DIVODODA.DAT", V200()}},
+         {"a-missing-file", "b/DIVODODA.DAT"},
+         {"dialog DIVODODA.DAT", "dialog $/a-missing-file"}, "Zubba Kibu package V2.00", true, false},
+        {"1.00 default file", {{"DIVODODA.DAT", PackageImage::Valid("1.00")}}, {},
+         {"Error: Error! File \"DIVODODA.DAT\" has wrong version number: \"1.00\""}, Design, false, true},
+        {"3.05 chosen", {{"new.dat", PackageImage::Valid("3.05")}}, {"new.dat"},
+         {"dialog DIVODODA.DAT", "Error: Error! File \"DIVODODA.DAT\" has wrong version number: \"3.05\""},
+         Design, false, true},
+        {"127 byte 2.00 file", {{"DIVODODA.DAT", V200(127)}}, {}, {Title + "Stream read error."}, Design, false,
+         false},
+        {"81 byte 1.10 file", {{"DIVODODA.DAT", PackageImage::Valid("1.10", 81)}}, {},
+         {Title + "Stream read error."}, Design, false, false},
+        {"file removed between test and read", {{"DIVODODA.DAT", V200()}}, {},
+         {Title + "Cannot open file \"$/DIVODODA.DAT\". No such file or directory."}, Design, false, false, true},
+    };
+}
+
+void PrintTo(const LoadCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class LoadPackageTest : public testing::TestWithParam<LoadCase> {
+protected:
+    void SetUp() override { kibu::Package = {}; }
+    void TearDown() override
+    {
+        Application.DestroyMainForm();
+        kibu::Package = {};
+    }
+};
+
+TEST_P(LoadPackageTest, Scenario)
+{
+    const LoadCase& C = GetParam();
+    TempDir Dir;
+    for (const auto& [Name, Image] : C.Files) {
+        fs::create_directories((Dir / Name).parent_path());
+        Image.WriteTo(Dir / Name);
+    }
+    CurrentDir Here(Dir.Path());
+    ScriptedDialogs Dialogs;
+    for (const auto& Answer : C.Answers)
+        Dialogs.Answers.push_back(Answer ? std::optional(Q(Dir / *Answer)) : std::nullopt);
+
+    Application.CreateForm(frmMain);
+    if (C.RemoveAfterSecondTest) {
+        int Tests = 0;
+        frmMain->PackageCheck = [&Tests](const std::string& Name) {
+            const bool Passed = kibu::CheckPackageFile(Name);
+            if (++Tests == 2)
+                fs::remove(Name);
+            return Passed;
+        };
+    }
+    Application.ShowMainForm();
+
+    QStringList Expected = C.Shown;
+    Expected.replaceInStrings(QStringLiteral("$"), Q(Dir.Path()));
+    EXPECT_EQ(Dialogs.Shown, Expected);
+    EXPECT_EQ(frmMain->Caption(), C.Caption);
+    EXPECT_EQ(frmMain->PackageLoaded, C.Loaded);
+    EXPECT_EQ(Application.Terminated(), C.Ending);
+    EXPECT_TRUE(frmMain->isVisible()) << "the window opens in every case";
+    if (!C.Loaded) {
+        EXPECT_EQ(frmMain->edKibuSum->text(), QString());
+        EXPECT_EQ(frmMain->edDayCount->text(), QString());
+        EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
+    }
+    for (const auto& [Name, Image] : C.Files) {
+        if (fs::exists(Dir / Name)) {
+            EXPECT_TRUE(CanLockExclusively(Dir / Name)) << Name << " left open";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadPackageTest, testing::ValuesIn(LoadCases()), CaseName());
+
+TEST(LoadPackage, ReadsTheFieldsOfA200File)
+{
+    TempDir Dir;
+    PackageImage::Valid("2.00", 128).Fields(-1, "0000.00.00", {10, -20, 30, 40, 0x7FFFFFFF}).WriteTo(Dir / "DIVODODA.DAT");
+    CurrentDir Here(Dir.Path());
+    ScriptedDialogs Dialogs;
+    kibu::Package = {};
+    Application.CreateForm(frmMain);
+    frmMain->LoadPackage();
+    EXPECT_EQ(kibu::Package.PackageVersion, 512);
+    EXPECT_EQ(kibu::Package.FruitCount, -1);
+    EXPECT_EQ(kibu::Package.OpenDateText, "0000.00.00");
+    EXPECT_EQ(kibu::Package.BatchCounts, (kibu::BatchArray{10, -20, 30, 40, 0x7FFFFFFF}));
+    EXPECT_TRUE(Dialogs.Shown.isEmpty());
+    Application.DestroyMainForm();
+    kibu::Package = {};
+}
+
+// The termination request is posted: the loop that starts after it ends at once.
+TEST(LoadPackage, ErrorEndsTheRunWhenTheLoopStarts)
+{
+    TempDir Dir;
+    CurrentDir Here(Dir.Path());
+    ScriptedDialogs Dialogs;
+    Dialogs.Answers.push_back(std::nullopt);
+    bool Watchdog = false;
+    QTimer::singleShot(5000, [&] {
+        Watchdog = true;
+        QCoreApplication::exit(1);
+    });
+    Application.CreateForm(frmMain);
+    Application.Run(); // destroys the window when the loop ends
+    EXPECT_FALSE(Watchdog) << "the loop did not take the termination request";
+    EXPECT_EQ(Application.MainForm(), nullptr);
+    EXPECT_EQ(Dialogs.Shown.size(), 2);
+    Application.DestroyMainForm();
+}
+
+} // namespace
