@@ -5,6 +5,8 @@
 #include "PackageWriter.h"
 #include "UserDialogs.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,16 @@
 inline void PrintTo(const QString& Text, std::ostream* Out)
 {
     *Out << '"' << Text.toStdString() << '"';
+}
+
+inline void PrintTo(const QRect& R, std::ostream* Out)
+{
+    *Out << "(" << R.x() << ", " << R.y() << ", " << R.width() << " x " << R.height() << ")";
+}
+
+inline void PrintTo(const QPoint& P, std::ostream* Out)
+{
+    *Out << "(" << P.x() << ", " << P.y() << ")";
 }
 
 namespace kibu::test {

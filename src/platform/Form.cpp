@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleHints>
 #include <QWindow>
 
@@ -70,12 +71,18 @@ void TForm::Show()
 {
     Application.Call([this] { FormShow(); });
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (Screen != nullptr) {
-        QRect Frame = frameGeometry();
-        Frame.moveCenter(Screen->availableGeometry().center());
-        move(Frame.topLeft());
-    }
+    const auto Centre = [&] {
+        if (Screen != nullptr)
+            move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                                     Screen->availableGeometry())
+                     .topLeft());
+    };
+    Centre();
+    const QSize Outer = frameGeometry().size();
     show();
+    // Where the frame is known as soon as the window exists, centre the whole window.
+    if (frameGeometry().size() != Outer)
+        Centre();
 }
 
 void TForm::resizeEvent(QResizeEvent* Event)

@@ -20,6 +20,8 @@ public:
         Box.setAcceptMode(QFileDialog::AcceptOpen);
         Box.setFileMode(QFileDialog::ExistingFile);
         Box.setSizeGripEnabled(true);
+        // Patterns name files exactly, letter case included, as the file system does.
+        Box.setFilter(Box.filter() | QDir::CaseSensitive);
         const QStringList Filters = Dialog.QtNameFilters();
         Box.setNameFilters(Filters);
         if (Dialog.FilterIndex >= 1 && Dialog.FilterIndex <= Filters.size())

@@ -1,0 +1,109 @@
+// The two counters and the stage totals as the window fills them on show.
+
+#include "Application.h"
+#include "PackageState.h"
+#include "RizaVerurMain.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kibu::test;
+
+class CountersTest : public testing::Test {
+protected:
+    void SetUp() override { kibu::Package = {}; }
+    void TearDown() override
+    {
+        Application.DestroyMainForm();
+        kibu::Package = {};
+    }
+
+    // Shows a window on a 2.00 package holding Count and Date, at a fixed moment.
+    void ShowWith(std::int32_t Count, std::string_view Date)
+    {
+        PackageImage::Valid("2.00").Fields(Count, Date, {1, 2, 4, 8, 16}).WriteTo(Dir / "DIVODODA.DAT");
+        CurrentDir Here(Dir.Path());
+        Application.CreateForm(frmMain);
+        frmMain->Clock = [this] {
+            ++ClockReadings;
+            return kibu::LocalMoment{2026, 12, 16, 15 * 3'600'000};
+        };
+        Application.ShowMainForm();
+    }
+
+    TempDir Dir;
+    ScriptedDialogs Dialogs;
+    int ClockReadings = 0;
+};
+
+TEST_F(CountersTest, ShowsCountAndDaysAndSpreadsTheStages)
+{
+    ShowWith(31, "2026.12.06");
+    EXPECT_TRUE(Dialogs.Shown.isEmpty()) << Dialogs.Shown.join('\n').toStdString();
+    EXPECT_EQ(frmMain->edKibuSum->text(), "31");
+    EXPECT_EQ(frmMain->edDayCount->text(), "10");
+    EXPECT_EQ(kibu::Package.DaysOpen, 10);
+    EXPECT_EQ(kibu::Package.OpenDateText, "") << "emptied once used";
+    EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
+    EXPECT_EQ(ClockReadings, 1);
+
+    // A second refresh without a new load reads no clock and gives the same.
+    kibu::Package.StageTotals = {};
+    frmMain->RefreshCounters();
+    EXPECT_EQ(ClockReadings, 1);
+    EXPECT_EQ(frmMain->edDayCount->text(), "10");
+    EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
+}
+
+TEST_F(CountersTest, NumbersAreShownWhole)
+{
+    for (const auto& [Count, Shown] : {std::pair{4321, "4321"}, {-7, "-7"}, {INT32_MIN, "-2147483648"}}) {
+        ShowWith(Count, "0000.00.00");
+        EXPECT_EQ(frmMain->edKibuSum->text(), Shown);
+        EXPECT_EQ(frmMain->edDayCount->text(), "0");
+        Application.DestroyMainForm();
+        kibu::Package = {};
+    }
+}
+
+TEST_F(CountersTest, BadDateStopsAfterTheCount)
+{
+    struct Row {
+        const char* Date;
+        const char* Message;
+    };
+    for (const Row& R : {Row{"2026.1x.06", "Zubba Kibu package: '1x' is not a valid integer value."},
+                         Row{"1900.02.29", "Zubba Kibu package: Invalid argument to date encode."}}) {
+        Dialogs.Shown.clear();
+        ShowWith(31, R.Date);
+        EXPECT_EQ(Dialogs.Shown, QStringList{R.Message});
+        EXPECT_TRUE(frmMain->PackageLoaded);
+        EXPECT_EQ(frmMain->Caption(), "Zubba Kibu package V2.00");
+        EXPECT_EQ(frmMain->edKibuSum->text(), "31") << "done before the error";
+        EXPECT_EQ(frmMain->edDayCount->text(), "");
+        EXPECT_EQ(kibu::Package.DaysOpen, 0);
+        EXPECT_EQ(kibu::Package.OpenDateText, R.Date);
+        EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
+        EXPECT_FALSE(Application.Terminated());
+        EXPECT_TRUE(frmMain->isVisible());
+        Application.DestroyMainForm();
+        kibu::Package = {};
+    }
+}
+
+TEST_F(CountersTest, NothingHappensWithoutAPackage)
+{
+    Application.CreateForm(frmMain);
+    kibu::Package.OpenDateText = "2026.12.06";
+    kibu::Package.BatchCounts = {1, 2, 3, 4, 5};
+    kibu::Package.PackageVersion = kibu::Version200;
+    frmMain->RefreshCounters();
+    EXPECT_EQ(frmMain->edKibuSum->text(), "");
+    EXPECT_EQ(frmMain->edDayCount->text(), "");
+    EXPECT_EQ(kibu::Package.OpenDateText, "2026.12.06");
+    EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
+}
+
+} // namespace
