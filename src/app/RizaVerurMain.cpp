@@ -1,6 +1,7 @@
 #include "RizaVerurMain.h"
 
 #include "Application.h"
+#include "Gauge.h"
 #include "PackageState.h"
 #include "Stages.h"
 #include "StringTable.h"
@@ -105,7 +106,10 @@ void TfrmMain::FormResize()
     edDayCount->ClearSelection();
 }
 
-void TfrmMain::FormPaint() {}
+void TfrmMain::FormPaint()
+{
+    kibu::DrawGauge(Canvas(), ClientWidth(), ClientHeight(), Package.StageTotals, TCanvas::FromQColor(Color()));
+}
 
 void TfrmMain::FormKeyDown(int&, Qt::KeyboardModifiers) {}
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleHints>
@@ -94,7 +95,10 @@ void TForm::resizeEvent(QResizeEvent* Event)
 
 void TForm::paintEvent(QPaintEvent*)
 {
+    QPainter Painter(this);
+    Canvas_.Begin(Painter, font(), palette().color(QPalette::WindowText));
     Application.Call([this] { FormPaint(); });
+    Canvas_.End();
 }
 
 bool TForm::IsCaptionPoint(QPoint ClientPos)

@@ -3,6 +3,8 @@
 // through the application object so that an error in one is reported and the
 // program runs on.
 
+#include "Canvas.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -37,6 +39,8 @@ public:
     void SetDoubleBuffered(bool On);
     bool DoubleBuffered() const { return DoubleBuffered_; }
     void Invalidate() { update(); }
+    // The surface FormPaint draws on; drawing reaches the window only during a paint.
+    TCanvas& Canvas() { return Canvas_; }
 
     // Places a control at its design rectangle; anchors decide how it follows
     // later size changes of the client area from DesignClientSize.
@@ -85,6 +89,7 @@ private:
     bool IsCaptionPoint(QPoint ClientPos);
     void ApplyAnchors();
 
+    TCanvas Canvas_;
     std::vector<Placement> Placements_;
     QSize DesignClientSize_;
     bool KeyPreview_ = false;

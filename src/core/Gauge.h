@@ -1,0 +1,112 @@
+#pragma once
+// The ripeness gauge: the whole drawing sequence, computed from the client
+// size, the stage totals, the form's colour and the canvas font, against a
+// small abstract canvas.
+//
+// Angles are in radians from straight up, growing clockwise on screen (y grows
+// downward). Points and rectangles are whole pixels; a rectangle's right and
+// bottom lie just outside it.
+
+#include "PackageState.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kibu {
+
+// A colour as red in bits 0-7, green in 8-15, blue in 16-23.
+using ColorValue = std::uint32_t;
+
+inline constexpr ColorValue RGBValue(int Red, int Green, int Blue)
+{
+    return static_cast<ColorValue>(Red) | static_cast<ColorValue>(Green) << 8 | static_cast<ColorValue>(Blue) << 16;
+}
+
+struct Point {
+    std::int32_t X = 0, Y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Extent {
+    std::int32_t Width = 0, Height = 0;
+};
+
+enum class BrushStyle { Solid, Clear };
+
+// Left and top move out by Dx and Dy, right and bottom too; negative amounts move them in.
+Rect InflateRect(Rect R, std::int32_t Dx, std::int32_t Dy);
+
+// What the gauge draws with.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void SetPenColor(ColorValue Color) = 0;
+    virtual void SetPenWidth(std::int32_t Width) = 0;
+    virtual void SetBrushColor(ColorValue Color) = 0;
+    virtual void SetBrushStyle(BrushStyle Style) = 0;
+    // A wedge of the ellipse in Bounds, swept counter-clockwise on screen from
+    // the radial through First to the radial through Second.
+    virtual void Pie(const Rect& Bounds, Point First, Point Second) = 0;
+    // The ellipse inscribed in Bounds.
+    virtual void Ellipse(const Rect& Bounds) = 0;
+    virtual void MoveTo(Point To) = 0;
+    // A line from the current position up to, not including, To.
+    virtual void LineTo(Point To) = 0;
+    virtual Extent TextExtent(std::string_view Text) = 0;
+    // Text with its top-left corner at At; no background under a clear brush.
+    virtual void TextOut(Point At, std::string_view Text) = 0;
+    // The font's size in points: its pixel height × 72 / pixels per inch, rounded.
+    virtual std::int32_t FontSize() = 0;
+};
+
+namespace gauge {
+
+inline constexpr std::int32_t ScaleSteps = 100;
+inline constexpr std::int32_t GaugeMargin = 32;
+inline constexpr std::int32_t HubDivisor = 4;
+inline constexpr ColorValue RimColor = 0;
+inline constexpr std::int32_t MinorTickLength = 2;
+inline constexpr std::int32_t MajorTickLength = 5;
+inline constexpr std::int32_t LabelEvery = 5;
+inline constexpr std::int32_t RimWidth = 2;
+inline constexpr ColorValue StageColors[StageCount] = {
+    0x0070BF20, 0x004FE0EF, 0x00B09FDF, 0x00308FFF, 0x00001FF0, 0x009F40FF, 0x0020104F,
+};
+
+// 5 degrees held in 32 bits, where the first sector and tick 0 begin.
+inline constexpr float StartAngle = static_cast<float>(0.08726646259971648);
+inline constexpr double ScaleArc = 6.1086523819801535;      // 350 degrees
+inline constexpr double GapStartAngle = 0.08726646259971648; // 5 degrees, full precision
+inline constexpr double GapEndAngle = 6.1959188445798700;    // 355 degrees, full precision
+inline constexpr float StepAngle = static_cast<float>(ScaleArc / ScaleSteps);
+
+// Everything that follows from the client size alone.
+struct Geometry {
+    Point Centre;
+    std::int32_t Radius = 0;    // dial radius; not clamped, may be zero or negative
+    std::int32_t HubRadius = 0;
+    Rect Dial, Hub, Gap;
+    Point O5, O355, I5, I355;   // ends of the gap lines on the rim and the hub
+};
+
+Geometry ComputeGeometry(std::int32_t ClientWidth, std::int32_t ClientHeight);
+
+// x rounded to the nearest integer, halves to the even neighbour.
+std::int64_t RoundHalfEven(double X);
+
+// The rim point at radius R and angle A.
+Point RimPoint(const Geometry& G, std::int32_t R, double A);
+
+} // namespace gauge
+
+// Draws the whole gauge. Leaves the brush solid and the pen at the rim's
+// colour and width. The sectors rely on the brush being solid on entry.
+void DrawGauge(Canvas& Target, std::int32_t ClientWidth, std::int32_t ClientHeight, const StageArray& Totals,
+               ColorValue FormColor);
+
+} // namespace kibu

@@ -1,0 +1,48 @@
+#pragma once
+// The gauge's canvas over QPainter. Pen and brush live as long as the canvas,
+// from one paint to the next; the painter is lent for the length of a paint.
+
+#include "Gauge.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+
+class QPainter;
+class QPainterPath;
+class QPaintDevice;
+
+class TCanvas final : public kibu::Canvas {
+public:
+    // Draws on Painter until End, text in Font and TextColor.
+    void Begin(QPainter& Painter, const QFont& Font, const QColor& TextColor);
+    void End();
+
+    void SetPenColor(kibu::ColorValue Color) override { PenColor_ = Color; }
+    void SetPenWidth(std::int32_t Width) override { PenWidth_ = Width; }
+    void SetBrushColor(kibu::ColorValue Color) override { BrushColor_ = Color; }
+    void SetBrushStyle(kibu::BrushStyle Style) override { BrushStyle_ = Style; }
+    void Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Second) override;
+    void Ellipse(const kibu::Rect& Bounds) override;
+    void MoveTo(kibu::Point To) override { Position_ = To; }
+    void LineTo(kibu::Point To) override;
+    kibu::Extent TextExtent(std::string_view Text) override;
+    void TextOut(kibu::Point At, std::string_view Text) override;
+    std::int32_t FontSize() override;
+
+    static QColor ToQColor(kibu::ColorValue Color);
+    static kibu::ColorValue FromQColor(const QColor& Color);
+
+private:
+    void ApplyPenAndBrush(bool Fill);
+    void DrawFigure(const QPainterPath& Figure);
+
+    QPainter* Painter_ = nullptr;
+    QFont Font_;
+    QColor TextColor_;
+    kibu::ColorValue PenColor_ = 0;
+    std::int32_t PenWidth_ = 1;
+    kibu::ColorValue BrushColor_ = 0xFFFFFF;
+    kibu::BrushStyle BrushStyle_ = kibu::BrushStyle::Solid;
+    kibu::Point Position_;
+};

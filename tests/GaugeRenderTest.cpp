@@ -1,0 +1,124 @@
+// The gauge as Qt really draws it: colours where the stage totals put them.
+
+#include "Application.h"
+#include "Canvas.h"
+#include "Gauge.h"
+#include "PackageState.h"
+#include "RizaVerurMain.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using namespace kibu::test;
+namespace gauge = kibu::gauge;
+
+constexpr kibu::ColorValue Face = kibu::RGBValue(239, 239, 239);
+const kibu::StageArray Totals{10, 20, 0, 30, 0, -4, 5}; // spans 5-40, 40-110, 110-215, 215-232.5 degrees
+
+// The colour at Degrees clockwise from straight up, Radius pixels from the
+// gauge's centre, in logical pixels of a gauge for a Width x Height client.
+QRgb At(const QImage& Image, int Width, int Height, double Degrees, double Radius)
+{
+    const gauge::Geometry G = gauge::ComputeGeometry(Width, Height);
+    const double A = Degrees * std::numbers::pi / 180;
+    const double Scale = Image.devicePixelRatio();
+    const double X = (G.Centre.X + 0.5 + Radius * std::sin(A)) * Scale;
+    const double Y = (G.Centre.Y + 0.5 - Radius * std::cos(A)) * Scale;
+    return Image.pixel(static_cast<int>(X), static_cast<int>(Y)) & 0xFFFFFF;
+}
+
+QRgb Rgb(kibu::ColorValue C)
+{
+    return TCanvas::ToQColor(C).rgb() & 0xFFFFFF;
+}
+
+void ExpectGaugeColours(const QImage& Image, int Width, int Height)
+{
+    const gauge::Geometry G = gauge::ComputeGeometry(Width, Height);
+    const double Ring = (G.Radius + G.HubRadius) / 2.0;
+    const struct {
+        double Degrees;
+        int Stage;
+    } Sectors[] = {{22.5, 0}, {75, 1}, {162.5, 3}, {223.75, 6}};
+    for (const auto& S : Sectors)
+        EXPECT_EQ(At(Image, Width, Height, S.Degrees, Ring), Rgb(gauge::StageColors[S.Stage]))
+            << "stage " << S.Stage << " at " << S.Degrees << " degrees";
+    EXPECT_EQ(At(Image, Width, Height, 300, Ring), Rgb(Face)) << "past the last sector";
+    EXPECT_EQ(At(Image, Width, Height, 0, Ring), Rgb(Face)) << "notch";
+    EXPECT_EQ(At(Image, Width, Height, 0, G.Radius), Rgb(Face)) << "notch over the rim";
+    EXPECT_EQ(At(Image, Width, Height, 1.5, G.Radius - 0.5), Rgb(Face)) << "notch over the rim";
+    EXPECT_EQ(At(Image, Width, Height, 0, 0), Rgb(Face)) << "hub";
+    for (double Degrees : {30.0, 90.0, 180.0, 270.0})
+        EXPECT_EQ(At(Image, Width, Height, Degrees, G.Radius), 0u) << "rim at " << Degrees;
+}
+
+class GaugeRender : public testing::TestWithParam<int> {};
+
+TEST_P(GaugeRender, SectorsNotchAndRim)
+{
+    const int Scale = GetParam();
+    for (const QSize Size : {QSize(352, 326), QSize(800, 326), QSize(500, 700)}) {
+        QImage Image(Size * Scale, QImage::Format_RGB32);
+        Image.setDevicePixelRatio(Scale);
+        Image.fill(Rgb(Face));
+        QPainter Painter(&Image);
+        TCanvas Canvas;
+        Canvas.Begin(Painter, QFont(QStringLiteral("Liberation Sans"), 8), Qt::black);
+        kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, Face);
+        EXPECT_EQ(Canvas.FontSize(), 8);
+        Canvas.End();
+        Painter.end();
+        SCOPED_TRACE(std::to_string(Size.width()) + "x" + std::to_string(Size.height()) + " at " +
+                     std::to_string(Scale) + "x");
+        ExpectGaugeColours(Image, Size.width(), Size.height());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GaugeRender, testing::Values(1, 2));
+
+// The window paints the gauge of the loaded package at its own size, and
+// again at the new size after a resize.
+TEST(GaugeRender, WindowPaintsTheLoadedPackage)
+{
+    TempDir Dir;
+    PackageImage::Valid("2.00").Fields(60, "0000.00.00", {10, 20, 0, 30, 5}).WriteTo(Dir / "DIVODODA.DAT");
+    CurrentDir Here(Dir.Path());
+    ScriptedDialogs Dialogs;
+    kibu::Package = {};
+    Application.CreateForm(frmMain);
+    Application.ShowMainForm();
+    // Day 0: batch k in stage k, so the totals are the batch counts.
+    ASSERT_EQ(kibu::Package.StageTotals, (kibu::StageArray{10, 20, 0, 30, 5, 0, 0}));
+    const kibu::ColorValue FormColor = TCanvas::FromQColor(frmMain->Color());
+    const int Scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR") : 1;
+    EXPECT_EQ(frmMain->devicePixelRatio(), Scale);
+
+    for (const QSize Size : {QSize(352, 326), QSize(640, 480)}) {
+        frmMain->resize(Size);
+        QApplication::processEvents();
+        const QImage Shot = frmMain->grab().toImage();
+        EXPECT_EQ(Shot.size(), Size * frmMain->devicePixelRatio());
+        const gauge::Geometry G = gauge::ComputeGeometry(Size.width(), Size.height());
+        const double Ring = (G.Radius + G.HubRadius) / 2.0;
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 22.5, Ring), Rgb(gauge::StageColors[0]));
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 75, Ring), Rgb(gauge::StageColors[1]));
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 162.5, Ring), Rgb(gauge::StageColors[3]));
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 223.75, Ring), Rgb(gauge::StageColors[4]));
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 300, Ring), Rgb(FormColor));
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 0, G.Radius), Rgb(FormColor));
+        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 90, G.Radius), 0u);
+    }
+    Application.DestroyMainForm();
+    kibu::Package = {};
+}
+
+} // namespace
