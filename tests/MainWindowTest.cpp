@@ -167,6 +167,7 @@ TEST_F(MainWindowTest, LoadsBeforeShowingAndOpensCentred)
     EXPECT_LE(std::abs(Form->frameGeometry().center().x() - Screen.center().x()), 1);
     EXPECT_LE(std::abs(Form->frameGeometry().center().y() - Screen.center().y()), 1);
     EXPECT_EQ(QApplication::focusWidget(), Form->edKibuSum) << "the first box in tab order has the focus";
+    EXPECT_EQ(Form->edKibuSum->selectedText(), "1234") << "entering a box selects its text";
 }
 
 TEST_F(MainWindowTest, ResizeClearsSelectionsAndRepaintsEverything)
@@ -227,6 +228,7 @@ TEST_F(MainWindowTest, KeysReachTheFocusedBoxUnchanged)
     EXPECT_EQ(Form->edKibuSum->selectedText(), "1234");
     QTest::keyClick(Form->edKibuSum, Qt::Key_Tab);
     EXPECT_TRUE(Form->edDayCount->hasFocus());
+    EXPECT_EQ(Form->edDayCount->selectedText(), "0");
     QTest::keyClick(Form->edDayCount, Qt::Key_Tab);
     EXPECT_TRUE(Form->edKibuSum->hasFocus());
     EXPECT_EQ(Form->edKibuSum->text(), "1234");

@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <QFocusEvent>
 #include <QValidator>
 
 namespace {
@@ -32,6 +33,13 @@ void TEdit::SetMaxLength(int Length)
 {
     MaxLength_ = Length;
     setValidator(Length > 0 ? new TTypingLimit(Length, this) : nullptr);
+}
+
+void TEdit::focusInEvent(QFocusEvent* Event)
+{
+    QLineEdit::focusInEvent(Event);
+    if (AutoSelect && Event->reason() != Qt::MouseFocusReason && Event->reason() != Qt::PopupFocusReason)
+        selectAll();
 }
 
 void TEdit::ClearSelection()

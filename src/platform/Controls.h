@@ -23,6 +23,13 @@ public:
     // Ends any selection at its start, leaving the text unhighlighted.
     void ClearSelection();
 
+    // Entering the box by keyboard or on activation selects its whole text;
+    // a click places the caret instead.
+    bool AutoSelect = true;
+
+protected:
+    void focusInEvent(QFocusEvent* Event) override;
+
 private:
     int MaxLength_ = 0; // 0: no limit
 };
