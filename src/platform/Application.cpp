@@ -4,6 +4,7 @@
 #include "UserDialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 TApplication Application;
@@ -15,6 +16,12 @@ void TApplication::Initialize(int& argc, char** argv)
 {
     if (QApplication::instance() == nullptr)
         Qt_ = std::make_unique<QApplication>(argc, argv);
+    // The program's icon, by the name its resources give it; every window shows it.
+    QIcon Icon;
+    for (const char* Size : {"16", "32", "48"})
+        Icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(QLatin1String(Size)));
+    if (!Icon.availableSizes().isEmpty())
+        QApplication::setWindowIcon(Icon);
 }
 
 void TApplication::Finalize()
