@@ -11,6 +11,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.zubbakibu.rizaverur
 expected=(
   bin/rizaverur
+  bin/kibu-info
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/16x16/apps/$id.png
