@@ -95,8 +95,8 @@ TEST_P(LoadPackageTest, Scenario)
         Dialogs.Answers.push_back(Answer ? std::optional(Q(Dir / *Answer)) : std::nullopt);
 
     Application.CreateForm(frmMain);
+    int Tests = 0;
     if (C.RemoveAfterSecondTest) {
-        int Tests = 0;
         frmMain->PackageCheck = [&Tests](const std::string& Name) {
             const bool Passed = kibu::CheckPackageFile(Name);
             if (++Tests == 2)
