@@ -57,6 +57,13 @@ void ExpectGaugeColours(const QImage& Image, int Width, int Height)
     EXPECT_EQ(At(Image, Width, Height, 0, G.Radius), Rgb(Face)) << "notch over the rim";
     EXPECT_EQ(At(Image, Width, Height, 1.5, G.Radius - 0.5), Rgb(Face)) << "notch over the rim";
     EXPECT_EQ(At(Image, Width, Height, 0, 0), Rgb(Face)) << "hub";
+    // The notch is wholly the face: no fringe of the rim or a sector shows in it.
+    int Stained = 0;
+    // (Clear of the end lines, which close in towards the hub.)
+    for (double Degrees = -2; Degrees <= 2; Degrees += 0.25)
+        for (double Radius = G.Radius / 2.0; Radius <= G.Radius + 1.5; Radius += 0.5)
+            Stained += At(Image, Width, Height, Degrees, Radius) != Rgb(Face);
+    EXPECT_EQ(Stained, 0) << "pixels in the notch not in the face colour";
     for (double Degrees : {30.0, 90.0, 180.0, 270.0})
         EXPECT_EQ(At(Image, Width, Height, Degrees, G.Radius), 0u) << "rim at " << Degrees;
 }

@@ -5,7 +5,6 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 
 #include <cmath>
 #include <numbers>
@@ -54,11 +53,16 @@ void TCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextColo
     TextColor_ = TextColor;
     Painter_->setFont(Font_);
     Painter_->setRenderHint(QPainter::Antialiasing, true);
+    // Measured once a paint: the gauge asks for them 21 times.
+    Metrics_.emplace(Font_, Painter.device());
+    const int Dpi = Painter.device()->logicalDpiY();
+    FontSize_ = static_cast<std::int32_t>(std::lround(QFontInfo(Font_).pixelSize() * 72.0 / (Dpi > 0 ? Dpi : 96)));
 }
 
 void TCanvas::End()
 {
     Painter_ = nullptr;
+    Metrics_.reset();
 }
 
 QColor TCanvas::ToQColor(kibu::ColorValue Color)
@@ -74,31 +78,27 @@ kibu::ColorValue TCanvas::FromQColor(const QColor& Color)
 
 void TCanvas::ApplyPenAndBrush(bool Fill)
 {
-    QPen Pen(ToQColor(PenColor_));
-    Pen.setWidth(PenWidth_ < 1 ? 1 : PenWidth_);
-    Pen.setCapStyle(Qt::FlatCap);
-    Pen.setJoinStyle(Qt::MiterJoin);
-    Painter_->setPen(Pen);
-    if (Fill && BrushStyle_ == kibu::BrushStyle::Solid)
-        Painter_->setBrush(ToQColor(BrushColor_));
-    else
-        Painter_->setBrush(Qt::NoBrush);
+    QPen Pen(ToQColor(PenColor_), PenWidth_ < 1 ? 1 : PenWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (Painter_->pen() != Pen)
+        Painter_->setPen(Pen);
+    const QBrush Brush = Fill && BrushStyle_ == kibu::BrushStyle::Solid ? QBrush(ToQColor(BrushColor_)) : QBrush();
+    if (Painter_->brush() != Brush)
+        Painter_->setBrush(Brush);
 }
 
 void TCanvas::DrawFigure(const QPainterPath& Figure)
 {
+    ApplyPenAndBrush(true);
     if (BrushStyle_ == kibu::BrushStyle::Solid && BrushColor_ == PenColor_) {
-        // Outline and fill of one colour in one pass, reaching half a pixel past
-        // the outline: an antialiased edge pixel is only partly the figure's,
-        // and the rest would let a fringe of what lies under it show through
-        // (the rim inside the notch), where whole pixels would cover it.
-        QPainterPathStroker Stroker;
-        Stroker.setWidth((PenWidth_ < 1 ? 1 : PenWidth_) + 1);
-        Stroker.setJoinStyle(Qt::MiterJoin);
-        Painter_->fillPath(Figure.united(Stroker.createStroke(Figure)), ToQColor(BrushColor_));
+        // A figure of one colour (the sectors, the notch) is laid down in whole
+        // pixels: cheap for large areas, and no antialiased edge lets a fringe of
+        // what lies under it show through. Its edges are covered by the rim, the
+        // hub and the end lines drawn after it, which are antialiased.
+        Painter_->setRenderHint(QPainter::Antialiasing, false);
+        Painter_->drawPath(Figure);
+        Painter_->setRenderHint(QPainter::Antialiasing, true);
         return;
     }
-    ApplyPenAndBrush(true);
     Painter_->drawPath(Figure);
 }
 
@@ -150,8 +150,9 @@ void TCanvas::LineTo(kibu::Point To)
 
 kibu::Extent TCanvas::TextExtent(std::string_view Text)
 {
-    const QFontMetrics Metrics(Font_, Painter_ != nullptr ? Painter_->device() : nullptr);
-    return {Metrics.horizontalAdvance(ToQString(Text)), Metrics.height()};
+    if (!Metrics_)
+        return {};
+    return {Metrics_->horizontalAdvance(ToQString(Text)), Metrics_->height()};
 }
 
 void TCanvas::TextOut(kibu::Point At, std::string_view Text)
@@ -159,17 +160,15 @@ void TCanvas::TextOut(kibu::Point At, std::string_view Text)
     if (Painter_ == nullptr)
         return;
     const QString Label = ToQString(Text);
-    const QFontMetrics Metrics(Font_, Painter_->device());
-    const QRect Box(At.X, At.Y, Metrics.horizontalAdvance(Label), Metrics.height());
     if (BrushStyle_ == kibu::BrushStyle::Solid)
-        Painter_->fillRect(Box, ToQColor(BrushColor_));
+        Painter_->fillRect(QRect(At.X, At.Y, Metrics_->horizontalAdvance(Label), Metrics_->height()),
+                           ToQColor(BrushColor_));
     Painter_->setPen(TextColor_);
-    Painter_->drawText(Box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, Label);
+    // Placed by its top-left corner: the baseline lies the font's ascent below.
+    Painter_->drawText(QPoint(At.X, At.Y + Metrics_->ascent()), Label);
 }
 
 std::int32_t TCanvas::FontSize()
 {
-    const int Dpi = Painter_ != nullptr ? Painter_->device()->logicalDpiY() : 96;
-    const int PixelHeight = QFontInfo(Font_).pixelSize();
-    return static_cast<std::int32_t>(std::lround(PixelHeight * 72.0 / (Dpi > 0 ? Dpi : 96)));
+    return FontSize_;
 }

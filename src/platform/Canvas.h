@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPointF>
+
+#include <optional>
 
 class QPainter;
 class QPainterPath;
@@ -40,6 +43,8 @@ private:
     QPainter* Painter_ = nullptr;
     QFont Font_;
     QColor TextColor_;
+    std::optional<QFontMetrics> Metrics_; // for the device painted on, during a paint
+    std::int32_t FontSize_ = 0;
     kibu::ColorValue PenColor_ = 0;
     std::int32_t PenWidth_ = 1;
     kibu::ColorValue BrushColor_ = 0xFFFFFF;
