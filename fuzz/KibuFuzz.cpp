@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -52,6 +53,7 @@ void FuzzPackageFile(std::string_view Bytes)
         char Name[] = "/tmp/kibu-fuzz-XXXXXX";
         const int Fd = ::mkstemp(Name);
         ::close(Fd);
+        std::atexit([] { ::unlink(Path.c_str()); });
         return std::string(Name);
     }();
     const int Fd = ::open(Path.c_str(), O_WRONLY | O_TRUNC);
