@@ -13,9 +13,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -49,19 +49,12 @@ private:
 
 void FuzzPackageFile(std::string_view Bytes)
 {
-    static const std::string Path = [] {
-        char Name[] = "/tmp/kibu-fuzz-XXXXXX";
-        const int Fd = ::mkstemp(Name);
-        ::close(Fd);
-        std::atexit([] { ::unlink(Path.c_str()); });
-        return std::string(Name);
-    }();
-    const int Fd = ::open(Path.c_str(), O_WRONLY | O_TRUNC);
-    if (Fd < 0)
+    // An anonymous file, opened again by its /proc name: nothing is left behind.
+    static const int Fd = ::memfd_create("kibu-fuzz", 0);
+    static const std::string Path = "/proc/self/fd/" + std::to_string(Fd);
+    if (Fd < 0 || ::ftruncate(Fd, 0) != 0)
         return;
-    const ssize_t Written = ::write(Fd, Bytes.data(), Bytes.size());
-    ::close(Fd);
-    if (Written != static_cast<ssize_t>(Bytes.size()))
+    if (::pwrite(Fd, Bytes.data(), Bytes.size(), 0) != static_cast<ssize_t>(Bytes.size()))
         return;
     kibu::PackageState State;
     if (!kibu::CheckPackageFile(Path, State.PackageVersion))
