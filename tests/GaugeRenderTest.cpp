@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "Gauge.h"
+#include "GaugeSampling.h"
 #include "PackageState.h"
 #include "RizaVerurMain.h"
 #include "WindowTestSupport.h"
@@ -13,9 +14,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cmath>
-#include <numbers>
-
 namespace {
 
 using namespace kibu::test;
@@ -23,23 +21,6 @@ namespace gauge = kibu::gauge;
 
 constexpr kibu::ColorValue Face = kibu::RGBValue(239, 239, 239);
 const kibu::StageArray Totals{10, 20, 0, 30, 0, -4, 5}; // spans 5-40, 40-110, 110-215, 215-232.5 degrees
-
-// The colour at Degrees clockwise from straight up, Radius pixels from the
-// gauge's centre, in logical pixels of a gauge for a Width x Height client.
-QRgb At(const QImage& Image, int Width, int Height, double Degrees, double Radius)
-{
-    const gauge::Geometry G = gauge::ComputeGeometry(Width, Height);
-    const double A = Degrees * std::numbers::pi / 180;
-    const double Scale = Image.devicePixelRatio();
-    const double X = (G.Centre.X + 0.5 + Radius * std::sin(A)) * Scale;
-    const double Y = (G.Centre.Y + 0.5 - Radius * std::cos(A)) * Scale;
-    return Image.pixel(static_cast<int>(X), static_cast<int>(Y)) & 0xFFFFFF;
-}
-
-QRgb Rgb(kibu::ColorValue C)
-{
-    return TCanvas::ToQColor(C).rgb() & 0xFFFFFF;
-}
 
 void ExpectGaugeColours(const QImage& Image, int Width, int Height)
 {
@@ -50,22 +31,22 @@ void ExpectGaugeColours(const QImage& Image, int Width, int Height)
         int Stage;
     } Sectors[] = {{22.5, 0}, {75, 1}, {162.5, 3}, {223.75, 6}};
     for (const auto& S : Sectors)
-        EXPECT_EQ(At(Image, Width, Height, S.Degrees, Ring), Rgb(gauge::StageColors[S.Stage]))
+        EXPECT_EQ(GaugePixel(Image, Width, Height, S.Degrees, Ring), Rgb(gauge::StageColors[S.Stage]))
             << "stage " << S.Stage << " at " << S.Degrees << " degrees";
-    EXPECT_EQ(At(Image, Width, Height, 300, Ring), Rgb(Face)) << "past the last sector";
-    EXPECT_EQ(At(Image, Width, Height, 0, Ring), Rgb(Face)) << "notch";
-    EXPECT_EQ(At(Image, Width, Height, 0, G.Radius), Rgb(Face)) << "notch over the rim";
-    EXPECT_EQ(At(Image, Width, Height, 1.5, G.Radius - 0.5), Rgb(Face)) << "notch over the rim";
-    EXPECT_EQ(At(Image, Width, Height, 0, 0), Rgb(Face)) << "hub";
+    EXPECT_EQ(GaugePixel(Image, Width, Height, 300, Ring), Rgb(Face)) << "past the last sector";
+    EXPECT_EQ(GaugePixel(Image, Width, Height, 0, Ring), Rgb(Face)) << "notch";
+    EXPECT_EQ(GaugePixel(Image, Width, Height, 0, G.Radius), Rgb(Face)) << "notch over the rim";
+    EXPECT_EQ(GaugePixel(Image, Width, Height, 1.5, G.Radius - 0.5), Rgb(Face)) << "notch over the rim";
+    EXPECT_EQ(GaugePixel(Image, Width, Height, 0, 0), Rgb(Face)) << "hub";
     // The notch is wholly the face: no fringe of the rim or a sector shows in it.
     int Stained = 0;
     // (Clear of the end lines, which close in towards the hub.)
     for (double Degrees = -2; Degrees <= 2; Degrees += 0.25)
         for (double Radius = G.Radius / 2.0; Radius <= G.Radius + 1.5; Radius += 0.5)
-            Stained += At(Image, Width, Height, Degrees, Radius) != Rgb(Face);
+            Stained += GaugePixel(Image, Width, Height, Degrees, Radius) != Rgb(Face);
     EXPECT_EQ(Stained, 0) << "pixels in the notch not in the face colour";
     for (double Degrees : {30.0, 90.0, 180.0, 270.0})
-        EXPECT_EQ(At(Image, Width, Height, Degrees, G.Radius), 0u) << "rim at " << Degrees;
+        EXPECT_EQ(GaugePixel(Image, Width, Height, Degrees, G.Radius), 0u) << "rim at " << Degrees;
 }
 
 class GaugeRender : public testing::TestWithParam<int> {};
@@ -116,13 +97,13 @@ TEST(GaugeRender, WindowPaintsTheLoadedPackage)
         EXPECT_EQ(Shot.size(), Size * frmMain->devicePixelRatio());
         const gauge::Geometry G = gauge::ComputeGeometry(Size.width(), Size.height());
         const double Ring = (G.Radius + G.HubRadius) / 2.0;
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 22.5, Ring), Rgb(gauge::StageColors[0]));
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 75, Ring), Rgb(gauge::StageColors[1]));
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 162.5, Ring), Rgb(gauge::StageColors[3]));
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 223.75, Ring), Rgb(gauge::StageColors[4]));
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 300, Ring), Rgb(FormColor));
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 0, G.Radius), Rgb(FormColor));
-        EXPECT_EQ(At(Shot, Size.width(), Size.height(), 90, G.Radius), 0u);
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 22.5, Ring), Rgb(gauge::StageColors[0]));
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 75, Ring), Rgb(gauge::StageColors[1]));
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 162.5, Ring), Rgb(gauge::StageColors[3]));
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 223.75, Ring), Rgb(gauge::StageColors[4]));
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 300, Ring), Rgb(FormColor));
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 0, G.Radius), Rgb(FormColor));
+        EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 90, G.Radius), 0u);
     }
     Application.DestroyMainForm();
     kibu::Package = {};

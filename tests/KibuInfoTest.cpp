@@ -2,17 +2,16 @@
 
 #include "CaseName.h"
 #include "Gauge.h"
+#include "GaugeSampling.h"
 #include "PackageWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
-#include <cmath>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <numbers>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,16 +204,11 @@ TEST(KibuInfo, RendersTheGauge)
                                                   std::to_string(W) + "x" + std::to_string(H), "--scale",
                                                   std::to_string(Scale)});
         ASSERT_EQ(R.Exit, 0) << R.Err;
-        const QImage Image(QString::fromStdString((Dir / "gauge.png").string()));
+        QImage Image(QString::fromStdString((Dir / "gauge.png").string()));
         ASSERT_EQ(Image.size(), QSize(W * Scale, H * Scale));
+        Image.setDevicePixelRatio(Scale);
         const kibu::gauge::Geometry G = kibu::gauge::ComputeGeometry(W, H);
-        const auto At = [&](double Degrees, double Radius) {
-            const double A = Degrees * std::numbers::pi / 180;
-            return Image.pixel(static_cast<int>((G.Centre.X + 0.5 + Radius * std::sin(A)) * Scale),
-                               static_cast<int>((G.Centre.Y + 0.5 - Radius * std::cos(A)) * Scale)) &
-                   0xFFFFFF;
-        };
-        const auto Rgb = [](kibu::ColorValue C) { return qRgb(C & 0xFF, C >> 8 & 0xFF, C >> 16 & 0xFF) & 0xFFFFFF; };
+        const auto At = [&](double Degrees, double Radius) { return GaugePixel(Image, W, H, Degrees, Radius); };
         const double Ring = (G.Radius + G.HubRadius) / 2.0;
         // Day 0: batch k in stage k; spans 5-40, 40-110, 110-215, 215-232.5 degrees.
         EXPECT_EQ(At(22.5, Ring), Rgb(kibu::gauge::StageColors[0]));
