@@ -56,7 +56,7 @@ inline void BareFirstFrame(bool WithLabel = false)
     BareWindow Window;
     if (WithLabel) {
         auto* Label = new QLabel(QStringLiteral("days"), &Window);
-        Label->setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+        Label->setFont(DesignFont());
         Label->move(312, 304);
     }
     PaintWatch Watch(&Window);

@@ -47,8 +47,7 @@ void BM_GaugePaint(benchmark::State& State)
 {
     const int W = static_cast<int>(State.range(0)), H = static_cast<int>(State.range(1));
     QImage Image(W, H, QImage::Format_RGB32);
-    QFont Font(QStringLiteral("Liberation Sans"));
-    Font.setPointSize(8);
+    const QFont Font = DesignFont();
     TCanvas Canvas;
     for (auto _ : State) {
         Image.fill(QColor(239, 239, 239));

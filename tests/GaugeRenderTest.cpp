@@ -60,7 +60,7 @@ TEST_P(GaugeRender, SectorsNotchAndRim)
         Image.fill(Rgb(Face));
         QPainter Painter(&Image);
         TCanvas Canvas;
-        Canvas.Begin(Painter, QFont(QStringLiteral("Liberation Sans"), 8), Qt::black);
+        Canvas.Begin(Painter, DesignFont(), Qt::black);
         kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, Face);
         EXPECT_EQ(Canvas.FontSize(), 8);
         Canvas.End();

@@ -52,11 +52,7 @@ TfrmMain::TfrmMain()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     SetCaption(QStringLiteral("Zubba Kibu package"));
-    // The design's 8-point sans serif; Liberation Sans is the nearest that Debian ships.
-    QFont Face(QStringLiteral("Liberation Sans"));
-    Face.setStyleHint(QFont::SansSerif);
-    Face.setPointSize(8);
-    setFont(Face);
+    setFont(DesignFont());
     SetKeyPreview(true);
     SetDesignClientSize(DesignClientSize);
     resize(DesignClientSize);

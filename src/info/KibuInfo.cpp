@@ -2,6 +2,7 @@
 // from the same code as the viewer.
 
 #include "Canvas.h"
+#include "Form.h"
 #include "DaysOpen.h"
 #include "Errors.h"
 #include "Gauge.h"
@@ -111,11 +112,8 @@ void RenderGauge(const kibu::StageArray& Totals, QSize Size, int Scale, const QS
     Image.fill(TCanvas::ToQColor(RenderBackground));
     {
         QPainter Painter(&Image);
-        QFont Face(QStringLiteral("Liberation Sans"));
-        Face.setStyleHint(QFont::SansSerif);
-        Face.setPointSize(8);
         TCanvas Canvas;
-        Canvas.Begin(Painter, Face, Qt::black);
+        Canvas.Begin(Painter, DesignFont(), Qt::black);
         kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, RenderBackground);
         Canvas.End();
     }

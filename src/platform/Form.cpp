@@ -12,9 +12,16 @@
 #include <QStyleHints>
 #include <QWindow>
 
+QFont DesignFont()
+{
+    QFont Face(QStringLiteral("Liberation Sans"));
+    Face.setStyleHint(QFont::SansSerif);
+    Face.setPointSize(8);
+    return Face;
+}
+
 TForm::TForm() : QWidget(nullptr)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true); // the handler gets a face already filled with Color()
 }
 

@@ -23,6 +23,10 @@ struct TWMNCHitTest {
     int Result;  // a hit-test code
 };
 
+// The 8-point sans serif of the program's windows and of every gauge it draws.
+// Liberation Sans is the nearest Debian ships to the design's font.
+QFont DesignFont();
+
 class TForm : public QWidget {
     Q_OBJECT
 public:
