@@ -126,10 +126,10 @@ void TfrmMain::LoadPackage()
 
     std::string ErrorText;
     if (PackageCheck(LocalFileName(OpenDialog1.FileName))) {
-        if (Package.PackageVersion != kibu::Version200 && Package.PackageVersion != kibu::Version110)
+        if (!kibu::IsKnownVersion(Package.PackageVersion))
             ErrorText = kibu::FormatText(strings::WrongVersionMessage,
-                                         {strings::DefaultPackageFileName, Package.PackageVersion >> 8,
-                                          Package.PackageVersion & 0xFF});
+                                         {strings::DefaultPackageFileName, kibu::VersionMajor(Package.PackageVersion),
+                                          kibu::VersionMinor(Package.PackageVersion)});
     } else {
         ErrorText = kibu::FormatText(strings::InvalidFileMessage, {strings::DefaultPackageFileName});
     }
@@ -142,7 +142,8 @@ void TfrmMain::LoadPackage()
     kibu::ReadPackageFields(LocalFileName(OpenDialog1.FileName), Package);
     PackageLoaded = true;
     SetCaption(FromTable(kibu::FormatText(strings::VersionCaptionFormat,
-                                          {Package.PackageVersion >> 8, Package.PackageVersion & 0xFF})));
+                                          {kibu::VersionMajor(Package.PackageVersion),
+                                           kibu::VersionMinor(Package.PackageVersion)})));
 }
 
 void TfrmMain::RefreshCounters()

@@ -12,6 +12,15 @@ namespace kibu {
 inline constexpr std::uint16_t Version110 = 0x010A; // 266
 inline constexpr std::uint16_t Version200 = 0x0200; // 512
 
+// The two numbers a version is shown as: 2 and 0 for 2.00.
+inline constexpr int VersionMajor(std::uint16_t PackageVersion) { return PackageVersion >> 8; }
+inline constexpr int VersionMinor(std::uint16_t PackageVersion) { return PackageVersion & 0xFF; }
+// The versions the viewer reads; others are refused after the file test.
+inline constexpr bool IsKnownVersion(std::uint16_t PackageVersion)
+{
+    return PackageVersion == Version200 || PackageVersion == Version110;
+}
+
 inline constexpr int StageCount = 7;
 using StageArray = std::array<std::int32_t, StageCount>; // indexed by ripeness stage
 using BatchArray = std::array<std::int32_t, 5>;

@@ -67,7 +67,7 @@ std::string JsonString(std::string_view Bytes)
 
 std::string VersionText(std::uint16_t PackageVersion)
 {
-    return FormatText("%d.%.2d", {PackageVersion >> 8, PackageVersion & 0xFF});
+    return FormatText("%d.%.2d", {VersionMajor(PackageVersion), VersionMinor(PackageVersion)});
 }
 
 std::string TextReport(const PackageState& State, std::string_view OpenedText)

@@ -89,9 +89,10 @@ kibu::PackageState LoadPackage(const std::string& FileName)
     kibu::PackageState State;
     if (!kibu::CheckPackageFile(FileName, State.PackageVersion))
         throw std::runtime_error(kibu::FormatText(kibu::strings::InvalidFileMessage, {FileName}));
-    if (State.PackageVersion != kibu::Version200 && State.PackageVersion != kibu::Version110)
-        throw std::runtime_error(kibu::FormatText(kibu::strings::WrongVersionMessage,
-                                                  {FileName, State.PackageVersion >> 8, State.PackageVersion & 0xFF}));
+    if (!kibu::IsKnownVersion(State.PackageVersion))
+        throw std::runtime_error(kibu::FormatText(
+            kibu::strings::WrongVersionMessage,
+            {FileName, kibu::VersionMajor(State.PackageVersion), kibu::VersionMinor(State.PackageVersion)}));
     kibu::ReadPackageFields(FileName, State);
     return State;
 }
