@@ -3,6 +3,7 @@
 // a bare Qt window's alike.
 
 #include "Application.h"
+#include "QtBackend.h"
 #include "RizaVerurMain.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ public:
     BareWindow()
     {
         setAutoFillBackground(true);
-        resize(DesignClientSize);
+        resize(DesignClientWidth, DesignClientHeight);
     }
 };
 
@@ -42,8 +43,7 @@ public:
 inline void ViewerFirstFrame()
 {
     Application.CreateForm(frmMain);
-    TfrmMain* Form = frmMain;
-    PaintWatch Watch(Form);
+    PaintWatch Watch(QtWidget(*frmMain));
     Application.ShowMainForm();
     while (Watch.Paints == 0)
         QApplication::processEvents(QEventLoop::AllEvents);
@@ -56,7 +56,7 @@ inline void BareFirstFrame(bool WithLabel = false)
     BareWindow Window;
     if (WithLabel) {
         auto* Label = new QLabel(QStringLiteral("days"), &Window);
-        Label->setFont(DesignFont());
+        Label->setFont(QtFont(TFont{}));
         Label->move(312, 304);
     }
     PaintWatch Watch(&Window);

@@ -1,7 +1,7 @@
 // Gauge paints against the cost of filling the image, a full package load, and
 // the viewer's first frame against a bare Qt window's.
 
-#include "Canvas.h"
+#include "QtBackend.h"
 #include "FirstFrame.h"
 #include "Gauge.h"
 #include "PackageFile.h"
@@ -47,8 +47,8 @@ void BM_GaugePaint(benchmark::State& State)
 {
     const int W = static_cast<int>(State.range(0)), H = static_cast<int>(State.range(1));
     QImage Image(W, H, QImage::Format_RGB32);
-    const QFont Font = DesignFont();
-    TCanvas Canvas;
+    const QFont Font = QtFont(TFont{});
+    TQtCanvas Canvas;
     for (auto _ : State) {
         Image.fill(QColor(239, 239, 239));
         QPainter Painter(&Image);
@@ -177,8 +177,8 @@ void PrintRatios(const RatioReporter& Reporter, const std::filesystem::path& Sel
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application.Initialize(argc, argv);
-    Application.SetTitle(QStringLiteral("Zubba Kibu package"));
+    Application.Initialize();
+    Application.SetTitle("Zubba Kibu package");
     benchmark::Initialize(&argc, argv);
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);

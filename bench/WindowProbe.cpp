@@ -13,8 +13,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const char* Mode = argc > 1 ? argv[1] : "bare";
-    Application.Initialize(argc, argv);
-    Application.SetTitle(QStringLiteral("Zubba Kibu package"));
+    Application.Initialize();
+    Application.SetTitle("Zubba Kibu package");
     if (std::strcmp(Mode, "viewer") == 0)
         kibu::bench::ViewerFirstFrame();
     else

@@ -41,9 +41,9 @@ protected:
 TEST_F(CountersTest, ShowsCountAndDaysAndSpreadsTheStages)
 {
     ShowWith(31, "2026.12.06");
-    EXPECT_TRUE(Dialogs.Shown.isEmpty()) << Dialogs.Shown.join('\n').toStdString();
-    EXPECT_EQ(frmMain->edKibuSum->text(), "31");
-    EXPECT_EQ(frmMain->edDayCount->text(), "10");
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    EXPECT_EQ(frmMain->edKibuSum->Text(), "31");
+    EXPECT_EQ(frmMain->edDayCount->Text(), "10");
     EXPECT_EQ(kibu::Package.DaysOpen, 10);
     EXPECT_EQ(kibu::Package.OpenDateText, "") << "emptied once used";
     EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
@@ -53,7 +53,7 @@ TEST_F(CountersTest, ShowsCountAndDaysAndSpreadsTheStages)
     kibu::Package.StageTotals = {};
     frmMain->RefreshCounters();
     EXPECT_EQ(ClockReadings, 1);
-    EXPECT_EQ(frmMain->edDayCount->text(), "10");
+    EXPECT_EQ(frmMain->edDayCount->Text(), "10");
     EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
 }
 
@@ -61,8 +61,8 @@ TEST_F(CountersTest, NumbersAreShownWhole)
 {
     for (const auto& [Count, Shown] : {std::pair{4321, "4321"}, {-7, "-7"}, {INT32_MIN, "-2147483648"}}) {
         ShowWith(Count, "0000.00.00");
-        EXPECT_EQ(frmMain->edKibuSum->text(), Shown);
-        EXPECT_EQ(frmMain->edDayCount->text(), "0");
+        EXPECT_EQ(frmMain->edKibuSum->Text(), Shown);
+        EXPECT_EQ(frmMain->edDayCount->Text(), "0");
         Application.DestroyMainForm();
         kibu::Package = {};
     }
@@ -78,16 +78,16 @@ TEST_F(CountersTest, BadDateStopsAfterTheCount)
                          Row{"1900.02.29", "Zubba Kibu package: Invalid argument to date encode."}}) {
         Dialogs.Shown.clear();
         ShowWith(31, R.Date);
-        EXPECT_EQ(Dialogs.Shown, QStringList{R.Message});
+        EXPECT_EQ(Dialogs.Shown, std::vector<std::string>{R.Message});
         EXPECT_TRUE(frmMain->PackageLoaded);
         EXPECT_EQ(frmMain->Caption(), "Zubba Kibu package V2.00");
-        EXPECT_EQ(frmMain->edKibuSum->text(), "31") << "done before the error";
-        EXPECT_EQ(frmMain->edDayCount->text(), "");
+        EXPECT_EQ(frmMain->edKibuSum->Text(), "31") << "done before the error";
+        EXPECT_EQ(frmMain->edDayCount->Text(), "");
         EXPECT_EQ(kibu::Package.DaysOpen, 0);
         EXPECT_EQ(kibu::Package.OpenDateText, R.Date);
         EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
         EXPECT_FALSE(Application.Terminated());
-        EXPECT_TRUE(frmMain->isVisible());
+        EXPECT_TRUE(frmMain->Visible());
         Application.DestroyMainForm();
         kibu::Package = {};
     }
@@ -100,8 +100,8 @@ TEST_F(CountersTest, NothingHappensWithoutAPackage)
     kibu::Package.BatchCounts = {1, 2, 3, 4, 5};
     kibu::Package.PackageVersion = kibu::Version200;
     frmMain->RefreshCounters();
-    EXPECT_EQ(frmMain->edKibuSum->text(), "");
-    EXPECT_EQ(frmMain->edDayCount->text(), "");
+    EXPECT_EQ(frmMain->edKibuSum->Text(), "");
+    EXPECT_EQ(frmMain->edDayCount->Text(), "");
     EXPECT_EQ(kibu::Package.OpenDateText, "2026.12.06");
     EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
 }

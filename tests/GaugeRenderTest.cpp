@@ -1,10 +1,10 @@
 // The gauge as Qt really draws it: colours where the stage totals put them.
 
 #include "Application.h"
-#include "Canvas.h"
 #include "Gauge.h"
 #include "GaugeSampling.h"
 #include "PackageState.h"
+#include "QtBackend.h"
 #include "RizaVerurMain.h"
 #include "WindowTestSupport.h"
 
@@ -59,8 +59,8 @@ TEST_P(GaugeRender, SectorsNotchAndRim)
         Image.setDevicePixelRatio(Scale);
         Image.fill(Rgb(Face));
         QPainter Painter(&Image);
-        TCanvas Canvas;
-        Canvas.Begin(Painter, DesignFont(), Qt::black);
+        TQtCanvas Canvas;
+        Canvas.Begin(Painter, QtFont(TFont{}), Qt::black);
         kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, Face);
         EXPECT_EQ(Canvas.FontSize(), 8);
         Canvas.End();
@@ -86,15 +86,16 @@ TEST(GaugeRender, WindowPaintsTheLoadedPackage)
     Application.ShowMainForm();
     // Day 0: batch k in stage k, so the totals are the batch counts.
     ASSERT_EQ(kibu::Package.StageTotals, (kibu::StageArray{10, 20, 0, 30, 5, 0, 0}));
-    const kibu::ColorValue FormColor = TCanvas::FromQColor(frmMain->Color());
+    const kibu::ColorValue FormColor = ColorToRGB(frmMain->Color());
+    QWidget* Window = QtWidget(*frmMain);
     const int Scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR") : 1;
-    EXPECT_EQ(frmMain->devicePixelRatio(), Scale);
+    EXPECT_EQ(Window->devicePixelRatio(), Scale);
 
     for (const QSize Size : {QSize(352, 326), QSize(640, 480)}) {
-        frmMain->resize(Size);
+        Window->resize(Size);
         QApplication::processEvents();
-        const QImage Shot = frmMain->grab().toImage();
-        EXPECT_EQ(Shot.size(), Size * frmMain->devicePixelRatio());
+        const QImage Shot = Window->grab().toImage();
+        EXPECT_EQ(Shot.size(), Size * Window->devicePixelRatio());
         const gauge::Geometry G = gauge::ComputeGeometry(Size.width(), Size.height());
         const double Ring = (G.Radius + G.HubRadius) / 2.0;
         EXPECT_EQ(GaugePixel(Shot, Size.width(), Size.height(), 22.5, Ring), Rgb(gauge::StageColors[0]));

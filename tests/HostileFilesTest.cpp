@@ -5,6 +5,7 @@
 #include "CaseName.h"
 #include "PackageState.h"
 #include "RizaVerurMain.h"
+#include "QtBackend.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ using namespace kibu::test;
 namespace fs = std::filesystem;
 
 constexpr const char* Name = "DIVODODA.DAT";
-const QString Invalid = QStringLiteral("Error: Error! File \"DIVODODA.DAT\" does not exist or is invalid!");
-const QStringList NotFound = {QStringLiteral("dialog DIVODODA.DAT"), Invalid};
+const std::string Invalid = "Error: Error! File \"DIVODODA.DAT\" does not exist or is invalid!";
+const std::vector<std::string> NotFound = {"dialog DIVODODA.DAT", Invalid};
 
 // Holds a file with an exclusive lock from another process until destroyed.
 class LockingProcess {
@@ -124,8 +125,8 @@ struct HostileCase {
     std::string Name;
     std::function<void(const fs::path& Dir)> Make;
     bool Loads;            // false: the dialog comes, is cancelled, and the program ends
-    QString Caption = {};  // when it loads
-    std::function<void(const fs::path& Dir, TfrmMain& Form, const QStringList& Shown)> Check = {};
+    std::string Caption = {};  // when it loads
+    std::function<void(const fs::path& Dir, TfrmMain& Form, const std::vector<std::string>& Shown)> Check = {};
 };
 
 void PrintTo(const HostileCase& C, std::ostream* Out) { *Out << C.Name; }
@@ -155,9 +156,9 @@ std::vector<HostileCase> HostileCases()
              fs::resize_file(D / Name, std::uintmax_t{10} << 30);
          },
          true, "Zubba Kibu package V2.00",
-         [](const fs::path&, TfrmMain& Form, const QStringList& Shown) {
-             EXPECT_TRUE(Shown.isEmpty());
-             EXPECT_EQ(Form.edKibuSum->text(), "66");
+         [](const fs::path&, TfrmMain& Form, const std::vector<std::string>& Shown) {
+             EXPECT_TRUE(Shown.empty());
+             EXPECT_EQ(Form.edKibuSum->Text(), "66");
          }},
         {"INT32 extremes in every count", [](const fs::path& D) {
              PackageImage::Valid("2.00")
@@ -165,12 +166,12 @@ std::vector<HostileCase> HostileCases()
                  .WriteTo(D / Name);
          },
          true, "Zubba Kibu package V2.00",
-         [](const fs::path&, TfrmMain& Form, const QStringList& Shown) {
-             EXPECT_TRUE(Shown.isEmpty());
-             EXPECT_EQ(Form.edKibuSum->text(), "-2147483648");
+         [](const fs::path&, TfrmMain& Form, const std::vector<std::string>& Shown) {
+             EXPECT_TRUE(Shown.empty());
+             EXPECT_EQ(Form.edKibuSum->Text(), "-2147483648");
              EXPECT_EQ(kibu::Package.StageTotals,
                        (kibu::StageArray{INT32_MAX, INT32_MAX, INT32_MIN, -1, INT32_MAX, 0, 0}));
-             EXPECT_FALSE(Form.grab().isNull());
+             EXPECT_FALSE(QtWidget(Form)->grab().isNull());
          }},
         {"INT32 extremes summed past the range", [](const fs::path& D) {
              PackageImage::Valid("2.00")
@@ -178,24 +179,24 @@ std::vector<HostileCase> HostileCases()
                  .WriteTo(D / Name);
          },
          true, "Zubba Kibu package V2.00",
-         [](const fs::path&, TfrmMain& Form, const QStringList&) {
-             EXPECT_EQ(Form.edDayCount->text(), "999");
+         [](const fs::path&, TfrmMain& Form, const std::vector<std::string>&) {
+             EXPECT_EQ(Form.edDayCount->Text(), "999");
              EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 0, 0, 0, 0, 0, INT32_MIN}));
-             EXPECT_FALSE(Form.grab().isNull());
+             EXPECT_FALSE(QtWidget(Form)->grab().isNull());
          }},
     };
     for (unsigned Seed = 1; Seed <= 6; ++Seed) {
         Cases.push_back({"random bytes in every field, seed " + std::to_string(Seed),
                          [Seed](const fs::path& D) { RandomFields(Seed).WriteTo(D / Name); }, true,
                          Seed % 2 ? "Zubba Kibu package V2.00" : "Zubba Kibu package V1.10",
-                         [](const fs::path&, TfrmMain& Form, const QStringList& Shown) {
+                         [](const fs::path&, TfrmMain& Form, const std::vector<std::string>& Shown) {
                              // Random date bytes are seldom a date: at most the error box, after the count.
                              ASSERT_LE(Shown.size(), 1);
-                             if (!Shown.isEmpty()) {
-                                 EXPECT_TRUE(Shown[0].startsWith("Zubba Kibu package: ")) << Shown[0].toStdString();
+                             if (!Shown.empty()) {
+                                 EXPECT_TRUE(Shown[0].starts_with("Zubba Kibu package: ")) << Shown[0];
                              }
-                             EXPECT_FALSE(Form.edKibuSum->text().isEmpty());
-                             EXPECT_FALSE(Form.grab().isNull());
+                             EXPECT_FALSE(Form.edKibuSum->Text().empty());
+                             EXPECT_FALSE(QtWidget(Form)->grab().isNull());
                          }});
     }
     return Cases;
@@ -278,7 +279,7 @@ TEST(HostileFiles, FileReplacedBetweenTestAndRead)
         return Passed;
     };
     Application.ShowMainForm();
-    EXPECT_EQ(Dialogs.Shown, QStringList{"Zubba Kibu package: Stream read error."});
+    EXPECT_EQ(Dialogs.Shown, std::vector<std::string>{"Zubba Kibu package: Stream read error."});
     EXPECT_FALSE(frmMain->PackageLoaded);
     EXPECT_EQ(frmMain->Caption(), "Zubba Kibu package");
     EXPECT_FALSE(Application.Terminated());

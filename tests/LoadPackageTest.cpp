@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <functional>
 #include <map>
 
@@ -19,16 +16,16 @@ namespace {
 using namespace kibu::test;
 namespace fs = std::filesystem;
 
-const QString Design = QStringLiteral("Zubba Kibu package");
-const QString Title = QStringLiteral("Zubba Kibu package: ");
-const QString Invalid = QStringLiteral("Error: Error! File \"DIVODODA.DAT\" does not exist or is invalid!");
+const std::string Design = "Zubba Kibu package";
+const std::string Title = "Zubba Kibu package: ";
+const std::string Invalid = "Error: Error! File \"DIVODODA.DAT\" does not exist or is invalid!";
 
 struct LoadCase {
     const char* Name;
     std::map<std::string, PackageImage> Files; // relative to a fresh current directory
     std::vector<std::optional<std::string>> Answers; // dialog answers, relative; nothing: cancel
-    QStringList Shown;     // "$" stands for the folder's path
-    QString Caption;
+    std::vector<std::string> Shown; // "$" stands for the folder's path
+    std::string Caption;
     bool Loaded;
     bool Ending;
     bool RemoveAfterSecondTest = false;
@@ -92,7 +89,7 @@ TEST_P(LoadPackageTest, Scenario)
     CurrentDir Here(Dir.Path());
     ScriptedDialogs Dialogs;
     for (const auto& Answer : C.Answers)
-        Dialogs.Answers.push_back(Answer ? std::optional(Q(Dir / *Answer)) : std::nullopt);
+        Dialogs.Answers.push_back(Answer ? std::optional(Utf8(Dir / *Answer)) : std::nullopt);
 
     Application.CreateForm(frmMain);
     int Tests = 0;
@@ -106,16 +103,18 @@ TEST_P(LoadPackageTest, Scenario)
     }
     Application.ShowMainForm();
 
-    QStringList Expected = C.Shown;
-    Expected.replaceInStrings(QStringLiteral("$"), Q(Dir.Path()));
+    std::vector<std::string> Expected = C.Shown;
+    for (std::string& Line : Expected)
+        if (const auto Dollar = Line.find('$'); Dollar != std::string::npos)
+            Line.replace(Dollar, 1, Utf8(Dir.Path()));
     EXPECT_EQ(Dialogs.Shown, Expected);
     EXPECT_EQ(frmMain->Caption(), C.Caption);
     EXPECT_EQ(frmMain->PackageLoaded, C.Loaded);
     EXPECT_EQ(Application.Terminated(), C.Ending);
-    EXPECT_TRUE(frmMain->isVisible()) << "the window opens in every case";
+    EXPECT_TRUE(frmMain->Visible()) << "the window opens in every case";
     if (!C.Loaded) {
-        EXPECT_EQ(frmMain->edKibuSum->text(), QString());
-        EXPECT_EQ(frmMain->edDayCount->text(), QString());
+        EXPECT_EQ(frmMain->edKibuSum->Text(), "");
+        EXPECT_EQ(frmMain->edDayCount->Text(), "");
         EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
     }
     for (const auto& [Name, Image] : C.Files) {
@@ -140,7 +139,7 @@ TEST(LoadPackage, ReadsTheFieldsOfA200File)
     EXPECT_EQ(kibu::Package.FruitCount, -1);
     EXPECT_EQ(kibu::Package.OpenDateText, "0000.00.00");
     EXPECT_EQ(kibu::Package.BatchCounts, (kibu::BatchArray{10, -20, 30, 40, 0x7FFFFFFF}));
-    EXPECT_TRUE(Dialogs.Shown.isEmpty());
+    EXPECT_TRUE(Dialogs.Shown.empty());
     Application.DestroyMainForm();
     kibu::Package = {};
 }
@@ -152,15 +151,9 @@ TEST(LoadPackage, ErrorEndsTheRunWhenTheLoopStarts)
     CurrentDir Here(Dir.Path());
     ScriptedDialogs Dialogs;
     Dialogs.Answers.push_back(std::nullopt);
-    bool Watchdog = false;
-    QTimer::singleShot(5000, [&] {
-        Watchdog = true;
-        QCoreApplication::exit(1);
-    });
     Application.CreateForm(frmMain);
-    Application.Run(); // destroys the window when the loop ends
-    EXPECT_FALSE(Watchdog) << "the loop did not take the termination request";
-    EXPECT_EQ(Application.MainForm(), nullptr);
+    Application.Run(); // a hang here is the failure; the test's timeout ends it
+    EXPECT_EQ(Application.MainForm(), nullptr) << "the window is destroyed when the loop ends";
     EXPECT_EQ(Dialogs.Shown.size(), 2);
     Application.DestroyMainForm();
 }

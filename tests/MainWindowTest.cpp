@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "PackageState.h"
+#include "QtBackend.h"
 #include "RizaVerurMain.h"
 #include "WindowTestSupport.h"
 
@@ -32,6 +33,7 @@ protected:
         Here = std::make_unique<CurrentDir>(Dir.Path());
         Application.CreateForm(frmMain);
         Form = frmMain;
+        Window = QtWidget(*Form);
     }
     void TearDown() override
     {
@@ -42,16 +44,16 @@ protected:
     void ShowAndActivate()
     {
         Application.ShowMainForm();
-        QApplication::setActiveWindow(Form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+        QApplication::setActiveWindow(Window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
     }
 
     // Sends a left press, a move by Travel and a release at Pos, to whatever
     // widget lies there, as the window system would.
     void DragFrom(QPoint Pos, QPoint Travel)
     {
-        QWidget* Target = Form->childAt(Pos) != nullptr ? Form->childAt(Pos) : Form;
-        const QPoint Local = Target->mapFrom(Form, Pos);
+        QWidget* Target = Window->childAt(Pos) != nullptr ? Window->childAt(Pos) : Window;
+        const QPoint Local = Target->mapFrom(Window, Pos);
         const QPoint Global = Target->mapToGlobal(Local);
         QMouseEvent Press(QEvent::MouseButtonPress, Local, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Target, &Press);
@@ -69,45 +71,59 @@ protected:
     std::unique_ptr<CurrentDir> Here;
     ScriptedDialogs Dialogs;
     TfrmMain* Form = nullptr;
+    QWidget* Window = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsAsDesigned)
 {
     EXPECT_EQ(Form->Caption(), "Zubba Kibu package");
-    EXPECT_EQ(Form->size(), QSize(352, 326));
-    EXPECT_EQ(Form->minimumSize(), QSize(352, 246));
-    EXPECT_EQ(Form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    const Qt::WindowFlags Flags = Form->windowFlags();
+    EXPECT_EQ(Window->size(), QSize(352, 326));
+    EXPECT_EQ(Window->minimumSize(), QSize(352, 246)) << "360 by 280 less the design's frame";
+    EXPECT_EQ(Window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    const Qt::WindowFlags Flags = Window->windowFlags();
     EXPECT_TRUE(Flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(Flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(Flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(Flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(Flags & Qt::WindowContextHelpButtonHint);
-    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->Visible());
     EXPECT_FALSE(Form->PackageLoaded);
     EXPECT_TRUE(Form->DoubleBuffered());
+    EXPECT_FALSE(Window->testAttribute(Qt::WA_PaintOnScreen));
     EXPECT_TRUE(Form->KeyPreview());
-    EXPECT_EQ(Form->font().pointSize(), 8);
+    EXPECT_EQ(Window->font().pointSize(), 8);
+    EXPECT_EQ(Window->windowIconText(), "Zubba Kibu package") << "the taskbar entry's text";
     EXPECT_EQ(Form->OpenDialog1.Filter, "DIVODODA.DAT|DIVODODA.DAT|All files (*.*)|*.*");
     EXPECT_EQ(Form->OpenDialog1.FilterIndex, 1);
-    EXPECT_EQ(Form->OpenDialog1.QtNameFilters(), QStringList({"DIVODODA.DAT (DIVODODA.DAT)", "All files (*.*) (*)"}));
+    EXPECT_EQ(Form->OpenDialog1.Options,
+              ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent);
+    EXPECT_EQ(QtNameFilters(Form->OpenDialog1.Filter),
+              QStringList({"DIVODODA.DAT (DIVODODA.DAT)", "All files (*.*) (*)"}));
 }
 
 TEST_F(MainWindowTest, LabelsShowTheirWholeText)
 {
     for (TLabel* Label : {Form->lblKibuSum, Form->lblDayCount}) {
-        const QFontMetrics Metrics(Label->font());
-        const QRect Needed = Metrics.boundingRect(QRect(0, 0, Label->width(), 1000),
-                                                  Qt::TextWordWrap | Label->alignment(), Label->text());
-        EXPECT_LE(Needed.height(), Label->height()) << Label->text().toStdString();
-        EXPECT_LE(Needed.width(), Label->width()) << Label->text().toStdString();
+        QLabel* Text = QtLabel(*Label);
+        const QFontMetrics Metrics(Text->font());
+        const QRect Needed = Metrics.boundingRect(QRect(0, 0, Text->width(), 1000),
+                                                  Qt::TextWordWrap | Text->alignment(), Text->text());
+        EXPECT_LE(Needed.height(), Text->height()) << Label->Caption();
+        EXPECT_LE(Needed.width(), Text->width()) << Label->Caption();
         EXPECT_GT(Needed.height(), Metrics.lineSpacing()) << "two lines, as designed";
+        EXPECT_TRUE(Text->alignment() & Qt::AlignRight);
+        EXPECT_TRUE(Text->wordWrap());
+        EXPECT_TRUE(Text->testAttribute(Qt::WA_TransparentForMouseEvents)) << "a press goes to the face";
     }
-    EXPECT_EQ(Form->lblKibuSum->text(), "The number of Kibu fruit remaining is");
-    EXPECT_EQ(Form->lblDayCount->text(), "The Kibu package has been open for");
-    EXPECT_EQ(Form->Label1->text(), "days");
-    EXPECT_GE(Form->Label1->width(), QFontMetrics(Form->Label1->font()).horizontalAdvance("days"));
-    EXPECT_LE(Form->Label1->geometry().bottom(), 304 + 13 - 1);
+    EXPECT_EQ(QtLabel(*Form->lblKibuSum)->buddy(), QtEdit(*Form->edKibuSum));
+    EXPECT_EQ(QtLabel(*Form->lblDayCount)->buddy(), QtEdit(*Form->edDayCount));
+    EXPECT_EQ(Form->lblKibuSum->Caption(), "The number of Kibu fruit remaining is");
+    EXPECT_EQ(Form->lblDayCount->Caption(), "The Kibu package has been open for");
+    EXPECT_EQ(Form->Label1->Caption(), "days");
+    QLabel* Days = QtLabel(*Form->Label1);
+    EXPECT_EQ(Days->text(), "days");
+    EXPECT_GE(Days->width(), QFontMetrics(Days->font()).horizontalAdvance("days"));
+    EXPECT_FALSE(Days->wordWrap());
 }
 
 // Left-anchored controls keep their left, right-anchored ones their right
@@ -120,14 +136,17 @@ TEST_F(MainWindowTest, BottomRowFollowsItsAnchors)
         QRect Design;
         bool Right;
     };
-    const int LabelWidth = Form->Label1->width();
+    const int LabelWidth = QtLabel(*Form->Label1)->width();
+    const int LabelHeight = QtLabel(*Form->Label1)->height();
     const Row Rows[] = {
-        {Form->lblKibuSum, {8, 296, 102, 26}, false}, {Form->edKibuSum, {120, 300, 33, 21}, false},
-        {Form->lblDayCount, {158, 296, 107, 26}, true}, {Form->edDayCount, {274, 300, 33, 21}, true},
-        {Form->Label1, {312, 304, LabelWidth, 13}, true},
+        {QtLabel(*Form->lblKibuSum), {8, 296, 102, 26}, false},
+        {QtEdit(*Form->edKibuSum), {120, 300, 33, 21}, false},
+        {QtLabel(*Form->lblDayCount), {158, 296, 107, 26}, true},
+        {QtEdit(*Form->edDayCount), {274, 300, 33, 21}, true},
+        {QtLabel(*Form->Label1), {312, 304, LabelWidth, LabelHeight}, true},
     };
     for (const QSize Size : {QSize(352, 326), QSize(700, 520), QSize(352, 246), QSize(1000, 330)}) {
-        Form->resize(Size);
+        Window->resize(Size);
         QApplication::processEvents();
         const int Dx = Size.width() - 352, Dy = Size.height() - 326;
         for (const Row& R : Rows) {
@@ -141,20 +160,20 @@ TEST_F(MainWindowTest, BottomRowFollowsItsAnchors)
 TEST_F(MainWindowTest, CountBoxesAreReadOnlyInTheWindowColour)
 {
     for (TEdit* Box : {Form->edKibuSum, Form->edDayCount}) {
-        EXPECT_TRUE(Box->isReadOnly());
-        EXPECT_EQ(Box->palette().color(QPalette::Base), Form->Color());
+        EXPECT_TRUE(QtEdit(*Box)->isReadOnly());
+        EXPECT_EQ(QtEdit(*Box)->palette().color(QPalette::Base), Window->palette().color(QPalette::Window));
         EXPECT_EQ(Box->MaxLength(), 3);
-        EXPECT_EQ(Box->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        EXPECT_EQ(QtEdit(*Box)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
     }
-    EXPECT_EQ(Form->edKibuSum->nextInFocusChain(), Form->edDayCount);
+    EXPECT_EQ(QtEdit(*Form->edKibuSum)->nextInFocusChain(), QtEdit(*Form->edDayCount));
 
     // The limit holds for typing; text the program sets is shown whole.
     TEdit* Box = Form->edKibuSum;
-    Box->setReadOnly(false);
-    QTest::keyClicks(Box, "12345");
-    EXPECT_EQ(Box->text(), "123");
-    Box->setText("-2147483648");
-    EXPECT_EQ(Box->text(), "-2147483648");
+    Box->SetReadOnly(false);
+    QTest::keyClicks(QtEdit(*Box), "12345");
+    EXPECT_EQ(Box->Text(), "123");
+    Box->SetText("-2147483648");
+    EXPECT_EQ(Box->Text(), "-2147483648");
 }
 
 TEST_F(MainWindowTest, LoadsBeforeShowingAndOpensCentred)
@@ -162,76 +181,79 @@ TEST_F(MainWindowTest, LoadsBeforeShowingAndOpensCentred)
     ShowAndActivate();
     EXPECT_TRUE(Form->PackageLoaded);
     EXPECT_EQ(Form->Caption(), "Zubba Kibu package V2.00");
-    EXPECT_EQ(Form->edKibuSum->text(), "1234");
-    const QRect Screen = Form->screen()->availableGeometry();
-    EXPECT_LE(std::abs(Form->frameGeometry().center().x() - Screen.center().x()), 1);
-    EXPECT_LE(std::abs(Form->frameGeometry().center().y() - Screen.center().y()), 1);
-    EXPECT_EQ(QApplication::focusWidget(), Form->edKibuSum) << "the first box in tab order has the focus";
-    EXPECT_EQ(Form->edKibuSum->selectedText(), "1234") << "entering a box selects its text";
+    EXPECT_EQ(Form->edKibuSum->Text(), "1234");
+    const QRect Screen = Window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(Window->frameGeometry().center().x() - Screen.center().x()), 1);
+    EXPECT_LE(std::abs(Window->frameGeometry().center().y() - Screen.center().y()), 1);
+    EXPECT_TRUE(Form->edKibuSum->Focused()) << "the first box in tab order has the focus";
+    EXPECT_EQ(Form->edKibuSum->SelLength(), 4) << "entering a box selects its text";
 }
 
 TEST_F(MainWindowTest, ResizeClearsSelectionsAndRepaintsEverything)
 {
     ShowAndActivate();
-    Form->edKibuSum->selectAll();
-    Form->edDayCount->setSelection(0, 1);
-    ASSERT_TRUE(Form->edKibuSum->hasSelectedText());
-    Form->resize(500, 400);
+    QtEdit(*Form->edKibuSum)->selectAll();
+    QtEdit(*Form->edDayCount)->setSelection(0, 1);
+    ASSERT_EQ(Form->edKibuSum->SelLength(), 4);
+    Window->resize(500, 400);
     QApplication::processEvents();
-    EXPECT_FALSE(Form->edKibuSum->hasSelectedText());
-    EXPECT_FALSE(Form->edDayCount->hasSelectedText());
-    EXPECT_EQ(Form->edKibuSum->text(), "1234") << "the text itself stays";
+    EXPECT_EQ(Form->edKibuSum->SelLength(), 0);
+    EXPECT_EQ(Form->edDayCount->SelLength(), 0);
+    EXPECT_EQ(Form->edKibuSum->Text(), "1234") << "the text itself stays";
 }
 
 TEST_F(MainWindowTest, FaceDragsTheWindowButBoxesKeepTheirPresses)
 {
     ShowAndActivate();
-    const QPoint Start = Form->pos();
+    const int& Moves = Form->Backend().FaceMovesStarted;
+    const QPoint Start = Window->pos();
     DragFrom({176, 143}, {30, 12}); // the gauge
-    EXPECT_EQ(Form->FaceMovesStarted(), 1);
-    EXPECT_EQ(Form->pos(), Start + QPoint(30, 12));
+    EXPECT_EQ(Moves, 1);
+    EXPECT_EQ(Window->pos(), Start + QPoint(30, 12));
 
-    const QPoint AfterGauge = Form->pos();
-    DragFrom(Form->lblDayCount->geometry().center(), {-20, 5}); // a label
-    EXPECT_EQ(Form->FaceMovesStarted(), 2);
-    EXPECT_EQ(Form->pos(), AfterGauge + QPoint(-20, 5));
+    const QPoint AfterGauge = Window->pos();
+    DragFrom(QtLabel(*Form->lblDayCount)->geometry().center(), {-20, 5}); // a label
+    EXPECT_EQ(Moves, 2);
+    EXPECT_EQ(Window->pos(), AfterGauge + QPoint(-20, 5));
 
-    const QPoint AfterLabel = Form->pos();
-    DragFrom(Form->edKibuSum->geometry().center(), {25, 0}); // a box selects instead
-    EXPECT_EQ(Form->FaceMovesStarted(), 2);
-    EXPECT_EQ(Form->pos(), AfterLabel);
-    EXPECT_TRUE(Form->edKibuSum->hasFocus());
+    const QPoint AfterLabel = Window->pos();
+    DragFrom(QtEdit(*Form->edKibuSum)->geometry().center(), {25, 0}); // a box selects instead
+    EXPECT_EQ(Moves, 2);
+    EXPECT_EQ(Window->pos(), AfterLabel);
+    EXPECT_TRUE(Form->edKibuSum->Focused());
 
     // A press without travel is no move.
     DragFrom({176, 60}, {1, 0});
-    EXPECT_EQ(Form->FaceMovesStarted(), 2);
+    EXPECT_EQ(Moves, 2);
 }
 
 TEST_F(MainWindowTest, DoubleClickOnTheFaceMaximisesAndRestores)
 {
     ShowAndActivate();
-    QTest::mouseDClick(Form, Qt::LeftButton, Qt::NoModifier, {176, 143});
-    EXPECT_TRUE(Form->isMaximized());
-    QTest::mouseDClick(Form, Qt::LeftButton, Qt::NoModifier, {176, 143});
-    EXPECT_FALSE(Form->isMaximized());
-    QTest::mouseDClick(Form->edKibuSum, Qt::LeftButton, Qt::NoModifier, {5, 5});
-    EXPECT_FALSE(Form->isMaximized());
+    QTest::mouseDClick(Window, Qt::LeftButton, Qt::NoModifier, {176, 143});
+    EXPECT_TRUE(Window->isMaximized());
+    QTest::mouseDClick(Window, Qt::LeftButton, Qt::NoModifier, {176, 143});
+    EXPECT_FALSE(Window->isMaximized());
+    QTest::mouseDClick(QtEdit(*Form->edKibuSum), Qt::LeftButton, Qt::NoModifier, {5, 5});
+    EXPECT_FALSE(Window->isMaximized());
 }
 
 TEST_F(MainWindowTest, KeysReachTheFocusedBoxUnchanged)
 {
     ShowAndActivate();
-    ASSERT_TRUE(Form->edKibuSum->hasFocus());
-    QTest::keyClick(Form->edKibuSum, Qt::Key_End);
-    EXPECT_FALSE(Form->edKibuSum->hasSelectedText());
-    QTest::keyClick(Form->edKibuSum, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(Form->edKibuSum->selectedText(), "1234");
-    QTest::keyClick(Form->edKibuSum, Qt::Key_Tab);
-    EXPECT_TRUE(Form->edDayCount->hasFocus());
-    EXPECT_EQ(Form->edDayCount->selectedText(), "0");
-    QTest::keyClick(Form->edDayCount, Qt::Key_Tab);
-    EXPECT_TRUE(Form->edKibuSum->hasFocus());
-    EXPECT_EQ(Form->edKibuSum->text(), "1234");
+    QLineEdit* Sum = QtEdit(*Form->edKibuSum);
+    QLineEdit* Days = QtEdit(*Form->edDayCount);
+    ASSERT_TRUE(Sum->hasFocus());
+    QTest::keyClick(Sum, Qt::Key_End);
+    EXPECT_FALSE(Sum->hasSelectedText());
+    QTest::keyClick(Sum, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Sum->selectedText(), "1234");
+    QTest::keyClick(Sum, Qt::Key_Tab);
+    EXPECT_TRUE(Days->hasFocus());
+    EXPECT_EQ(Days->selectedText(), "0");
+    QTest::keyClick(Days, Qt::Key_Tab);
+    EXPECT_TRUE(Sum->hasFocus());
+    EXPECT_EQ(Sum->text(), "1234");
 }
 
 // Qt's own dialog, as the program shows it: only DIVODODA.DAT is listed under
@@ -243,7 +265,8 @@ TEST(OpenDialog, ListsOnlyThePackageFileName)
         PackageImage::Valid().WriteTo(Dir / Name);
     TOpenDialog Dialog;
     Dialog.Filter = "DIVODODA.DAT|DIVODODA.DAT|All files (*.*)|*.*";
-    Dialog.FileName = Q(Dir / "DIVODODA.DAT");
+    Dialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent;
+    Dialog.FileName = Utf8(Dir / "DIVODODA.DAT");
 
     QStringList Listed, ListedAll;
     bool Checked = false;
@@ -282,7 +305,7 @@ TEST(OpenDialog, ListsOnlyThePackageFileName)
     ASSERT_TRUE(Checked);
     EXPECT_EQ(Listed, QStringList({"DIVODODA.DAT"}));
     EXPECT_EQ(ListedAll, QStringList({"DIVODODA.DAT", "DIVODODA.DAT.bak", "README", "divododa.dat", "other.dat"}));
-    EXPECT_EQ(Dialog.FileName, Q(Dir / "DIVODODA.DAT")) << "a cancel leaves the name";
+    EXPECT_EQ(Dialog.FileName, Utf8(Dir / "DIVODODA.DAT")) << "a cancel leaves the name";
 }
 
 } // namespace

@@ -1,36 +1,15 @@
 #pragma once
-// Scripted stand-ins for the dialogs and helpers for driving the window headless.
+// Scripted stand-ins for the dialogs, for driving the window without a user.
+// Backend-neutral: the same tests run over either backend.
 
-#include "OpenDialog.h"
+#include "Dialogs.h"
 #include "PackageWriter.h"
-#include "UserDialogs.h"
-
-#include <QPoint>
-#include <QRect>
-#include <QString>
-#include <QStringList>
 
 #include <deque>
 #include <filesystem>
 #include <optional>
-
-#include <ostream>
-
-// Readable QStrings in test failures; found by argument lookup in the global namespace.
-inline void PrintTo(const QString& Text, std::ostream* Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
-
-inline void PrintTo(const QRect& R, std::ostream* Out)
-{
-    *Out << "(" << R.x() << ", " << R.y() << ", " << R.width() << " x " << R.height() << ")";
-}
-
-inline void PrintTo(const QPoint& P, std::ostream* Out)
-{
-    *Out << "(" << P.x() << ", " << P.y() << ")";
-}
+#include <string>
+#include <vector>
 
 namespace kibu::test {
 
@@ -41,12 +20,12 @@ public:
     ScriptedDialogs() { SetUserDialogs(this); }
     ~ScriptedDialogs() override { SetUserDialogs(nullptr); }
 
-    std::deque<std::optional<QString>> Answers; // nothing: cancel
-    QStringList Shown;
+    std::deque<std::optional<std::string>> Answers; // nothing: cancel
+    std::vector<std::string> Shown;
 
     bool ExecuteOpenDialog(TOpenDialog& Dialog) override
     {
-        Shown << QStringLiteral("dialog ") + Dialog.FileName;
+        Shown.push_back("dialog " + Dialog.FileName);
         if (Answers.empty() || !Answers.front()) {
             if (!Answers.empty())
                 Answers.pop_front();
@@ -57,9 +36,9 @@ public:
         return true;
     }
 
-    void ShowErrorBox(const QString& Caption, const QString& Text) override
+    void ShowErrorBox(const std::string& Caption, const std::string& Text) override
     {
-        Shown << Caption + QStringLiteral(": ") + Text;
+        Shown.push_back(Caption + ": " + Text);
     }
 };
 
@@ -78,9 +57,11 @@ private:
     std::filesystem::path Old_;
 };
 
-inline QString Q(const std::filesystem::path& Path)
+// A path as the platform's file names are given: UTF-8.
+inline std::string Utf8(const std::filesystem::path& Path)
 {
-    return QString::fromStdString(Path.string());
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
 }
 
 } // namespace kibu::test

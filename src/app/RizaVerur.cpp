@@ -2,18 +2,11 @@
 
 #include "Application.h"
 #include "RizaVerurMain.h"
-#include "Version.h"
 
-#include <QGuiApplication>
-
-int main(int argc, char** argv)
+int main()
 {
-    Application.Initialize(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("rizaverur"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
-    // Lets the desktop match the window to its desktop file and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.zubbakibu.rizaverur"));
-    Application.SetTitle(QStringLiteral("Zubba Kibu package"));
+    Application.Initialize();
+    Application.SetTitle("Zubba Kibu package");
     Application.CreateForm(frmMain);
     Application.Run();
     Application.Finalize();

@@ -6,9 +6,8 @@
 #include "Stages.h"
 #include "StringTable.h"
 #include "TextFormat.h"
-#include "UserDialogs.h"
 
-#include <QFile>
+#include <string>
 
 using kibu::Package;
 namespace strings = kibu::strings;
@@ -17,75 +16,66 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-QString FromTable(std::string_view Text)
-{
-    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-
-std::string LocalFileName(const QString& Name)
-{
-    return QFile::encodeName(Name).toStdString();
-}
-
-TLabel* MakeLabel(TForm* Form, const char* Text)
+TLabel* MakeLabel(TForm* Form, const char* Text, TAlignment Alignment, bool WordWrap)
 {
     auto* Label = new TLabel(Form);
-    Label->setText(QString::fromLatin1(Text));
+    Label->SetCaption(Text);
+    Label->SetAlignment(Alignment);
+    Label->SetAutoSize(!WordWrap);
+    Label->SetWordWrap(WordWrap);
     return Label;
 }
 
-TEdit* MakeCountBox(TForm* Form)
+TEdit* MakeCountBox(TForm* Form, std::int32_t TabOrder)
 {
     auto* Edit = new TEdit(Form);
-    Edit->setReadOnly(true);
+    Edit->SetReadOnly(true);
     Edit->SetMaxLength(3);
-    QPalette Colors = Edit->palette();
-    Colors.setColor(QPalette::Base, Form->Color());
-    Edit->setPalette(Colors);
+    Edit->SetColor(clBtnFace);
+    Edit->SetTabOrder(TabOrder);
     return Edit;
 }
 
 } // namespace
 
+// The layout: the window's settings, then its controls in stacking order.
 TfrmMain::TfrmMain()
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    SetCaption(QStringLiteral("Zubba Kibu package"));
-    setFont(DesignFont());
+    SetCaption("Zubba Kibu package");
+    SetClientSize(DesignClientWidth, DesignClientHeight);
+    SetConstraints(MainConstraints);
+    SetBorderIcons(biSystemMenu | biMaximize);
+    SetPosition(poDesktopCenter);
+    SetColor(clBtnFace);
+    SetFont(TFont{"MS Sans Serif", -11, clWindowText});
     SetKeyPreview(true);
-    SetDesignClientSize(DesignClientSize);
-    resize(DesignClientSize);
-    setMinimumSize(MinimumClientSize);
 
-    // Created in stacking order: labels first, then the boxes.
-    lblKibuSum = MakeLabel(this, "The number of Kibu fruit remaining is");
-    lblDayCount = MakeLabel(this, "The Kibu package has been open for");
-    Label1 = MakeLabel(this, "days");
-    edKibuSum = MakeCountBox(this);
-    edDayCount = MakeCountBox(this);
+    lblKibuSum = MakeLabel(this, "The number of Kibu fruit remaining is", taRightJustify, true);
+    lblDayCount = MakeLabel(this, "The Kibu package has been open for", taRightJustify, true);
+    Label1 = MakeLabel(this, "days", taLeftJustify, false);
+    edKibuSum = MakeCountBox(this, 0);
+    edDayCount = MakeCountBox(this, 1);
+    lblKibuSum->SetFocusControl(edKibuSum);
+    lblDayCount->SetFocusControl(edDayCount);
 
-    for (TLabel* Label : {lblKibuSum, lblDayCount}) {
-        Label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        Label->setWordWrap(true);
-    }
-    lblKibuSum->setBuddy(edKibuSum);
-    lblDayCount->setBuddy(edDayCount);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblKibuSum->SetBounds(8, 296, 102, 26);
+    lblKibuSum->SetAnchors(akLeft | akBottom);
+    edKibuSum->SetBounds(120, 300, 33, 21);
+    edKibuSum->SetAnchors(akLeft | akBottom);
+    lblDayCount->SetBounds(158, 296, 107, 26);
+    lblDayCount->SetAnchors(akRight | akBottom);
+    edDayCount->SetBounds(274, 300, 33, 21);
+    edDayCount->SetAnchors(akRight | akBottom);
+    // Sized to its text from here; the right distance is kept from there.
+    Label1->SetBounds(312, 304, Label1->Bounds().Width, 13);
+    Label1->SetAnchors(akRight | akBottom);
 
-    Place(lblKibuSum, {8, 296, 102, 26}, akLeft | akBottom);
-    Place(edKibuSum, {120, 300, 33, 21}, akLeft | akBottom);
-    Place(lblDayCount, {158, 296, 107, 26}, akRight | akBottom);
-    Place(edDayCount, {274, 300, 33, 21}, akRight | akBottom);
-    // Sized to its text; the right distance is kept from there.
-    Place(Label1, {312, 304, Label1->sizeHint().width(), 13}, akRight | akBottom);
-
-    setTabOrder(edKibuSum, edDayCount);
+    OpenDialog1.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent;
 }
 
 void TfrmMain::FormCreate()
 {
-    OpenDialog1.Filter = FromTable(kibu::FormatText(strings::OpenDialogFilterFormat, {strings::DefaultPackageFileName}));
+    OpenDialog1.Filter = kibu::FormatText(strings::OpenDialogFilterFormat, {strings::DefaultPackageFileName});
     SetDoubleBuffered(true);
 }
 
@@ -98,16 +88,16 @@ void TfrmMain::FormShow()
 void TfrmMain::FormResize()
 {
     Invalidate();
-    edKibuSum->ClearSelection();
-    edDayCount->ClearSelection();
+    edKibuSum->SetSelLength(0);
+    edDayCount->SetSelLength(0);
 }
 
 void TfrmMain::FormPaint()
 {
-    kibu::DrawGauge(Canvas(), ClientWidth(), ClientHeight(), Package.StageTotals, TCanvas::FromQColor(Color()));
+    kibu::DrawGauge(Canvas(), ClientWidth(), ClientHeight(), Package.StageTotals, ColorToRGB(Color()));
 }
 
-void TfrmMain::FormKeyDown(int&, Qt::KeyboardModifiers) {}
+void TfrmMain::FormKeyDown(std::uint16_t&, TShiftState) {}
 
 void TfrmMain::WMNCHitTest(TWMNCHitTest& Message)
 {
@@ -118,14 +108,14 @@ void TfrmMain::WMNCHitTest(TWMNCHitTest& Message)
 
 void TfrmMain::LoadPackage()
 {
-    OpenDialog1.FileName = FromTable(strings::DefaultPackageFileName);
-    while (!PackageCheck(LocalFileName(OpenDialog1.FileName))) {
+    OpenDialog1.FileName = strings::DefaultPackageFileName;
+    while (!PackageCheck(OpenDialog1.FileName)) {
         if (!OpenDialog1.Execute())
             break;
     }
 
     std::string ErrorText;
-    if (PackageCheck(LocalFileName(OpenDialog1.FileName))) {
+    if (PackageCheck(OpenDialog1.FileName)) {
         if (!kibu::IsKnownVersion(Package.PackageVersion))
             ErrorText = kibu::FormatText(strings::WrongVersionMessage,
                                          {strings::DefaultPackageFileName, kibu::VersionMajor(Package.PackageVersion),
@@ -134,28 +124,27 @@ void TfrmMain::LoadPackage()
         ErrorText = kibu::FormatText(strings::InvalidFileMessage, {strings::DefaultPackageFileName});
     }
     if (!ErrorText.empty()) {
-        MessageDlgError(FromTable(ErrorText));
+        MessageDlg(ErrorText, mtError);
         Application.Terminate();
         return;
     }
 
-    kibu::ReadPackageFields(LocalFileName(OpenDialog1.FileName), Package);
+    kibu::ReadPackageFields(OpenDialog1.FileName, Package);
     PackageLoaded = true;
-    SetCaption(FromTable(kibu::FormatText(strings::VersionCaptionFormat,
-                                          {kibu::VersionMajor(Package.PackageVersion),
-                                           kibu::VersionMinor(Package.PackageVersion)})));
+    SetCaption(kibu::FormatText(strings::VersionCaptionFormat,
+                                {kibu::VersionMajor(Package.PackageVersion), kibu::VersionMinor(Package.PackageVersion)}));
 }
 
 void TfrmMain::RefreshCounters()
 {
     if (!PackageLoaded)
         return;
-    edKibuSum->setText(QString::number(Package.FruitCount));
+    edKibuSum->SetText(std::to_string(Package.FruitCount));
     if (!Package.OpenDateText.empty()) {
         Package.DaysOpen = kibu::ComputeDaysOpen(Package.OpenDateText, Clock);
         Package.OpenDateText.clear();
     }
-    edDayCount->setText(QString::number(Package.DaysOpen));
+    edDayCount->SetText(std::to_string(Package.DaysOpen));
     DistributeStages();
 }
 

@@ -3,15 +3,14 @@
 
 #include "Controls.h"
 #include "DaysOpen.h"
+#include "Dialogs.h"
 #include "Form.h"
-#include "OpenDialog.h"
 #include "PackageFile.h"
 
 #include <functional>
 #include <string>
 
 class TfrmMain : public TForm {
-    Q_OBJECT
 public:
     TfrmMain();
 
@@ -40,14 +39,13 @@ protected:
     void FormShow() override;
     void FormResize() override;
     void FormPaint() override;
-    void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift) override;
+    void FormKeyDown(std::uint16_t& Key, TShiftState Shift) override;
     void WMNCHitTest(TWMNCHitTest& Message) override;
 };
 
 extern TfrmMain* frmMain;
 
-// The window's design: client size and the positions its controls are placed at.
-inline constexpr QSize DesignClientSize{352, 326};
-// The least outer size is 360 by 280; the frame around the design client area
-// takes 8 by 34 of the design's outer 360 by 360.
-inline constexpr QSize MinimumClientSize{352, 246};
+// The window's design: client size, and the least outer size.
+inline constexpr std::int32_t DesignClientWidth = 352;
+inline constexpr std::int32_t DesignClientHeight = 326;
+inline constexpr TSizeConstraints MainConstraints{360, 280, 0, 0};

@@ -1,11 +1,10 @@
 // kibu-info: a package's state on the command line, and its gauge as a PNG,
 // from the same code as the viewer.
 
-#include "Canvas.h"
-#include "Form.h"
 #include "DaysOpen.h"
 #include "Errors.h"
 #include "Gauge.h"
+#include "ImageRender.h"
 #include "InfoOutput.h"
 #include "PackageFile.h"
 #include "Stages.h"
@@ -15,10 +14,8 @@
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
+#include <QSize>
 
 #include <cstdio>
 #include <optional>
@@ -99,27 +96,10 @@ kibu::PackageState LoadPackage(const std::string& FileName)
 
 void RenderGauge(const kibu::StageArray& Totals, QSize Size, int Scale, const QString& FileName)
 {
-    // Text needs a GUI application; drawing needs no display, the gauge goes to an image only.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int Argc = 1;
-    char Name[] = "kibu-info";
-    char* Argv[] = {Name, nullptr};
-    QGuiApplication App(Argc, Argv);
-    QImage Image(Size * Scale, QImage::Format_RGB32);
-    if (Image.isNull())
-        throw std::runtime_error("Not enough memory for a " + std::to_string(Size.width() * Scale) + "x" +
-                                 std::to_string(Size.height() * Scale) + " image");
-    Image.setDevicePixelRatio(Scale);
-    Image.fill(TCanvas::ToQColor(RenderBackground));
-    {
-        QPainter Painter(&Image);
-        TCanvas Canvas;
-        Canvas.Begin(Painter, DesignFont(), Qt::black);
-        kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, RenderBackground);
-        Canvas.End();
-    }
-    if (!Image.save(FileName, "PNG"))
-        throw std::runtime_error("Cannot write image \"" + Local8(FileName) + "\"");
+    RenderPng(
+        Size.width(), Size.height(), Scale, RenderBackground,
+        [&](kibu::Canvas& Canvas) { kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, RenderBackground); },
+        FileName.toStdString());
 }
 
 int Run(const QStringList& Arguments)

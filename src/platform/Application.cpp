@@ -1,41 +1,39 @@
 #include "Application.h"
 
+#include "Backend.h"
+#include "Dialogs.h"
 #include "Form.h"
-#include "UserDialogs.h"
 
-#include <QApplication>
-#include <QIcon>
+#include <stdexcept>
 
 TApplication Application;
 
 TApplication::TApplication() = default;
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize(int& argc, char** argv)
+void TApplication::Initialize()
 {
-    if (QApplication::instance() == nullptr)
-        Qt_ = std::make_unique<QApplication>(argc, argv);
-    // The program's icon, by the name its resources give it; every window shows it.
-    QIcon Icon;
-    for (const char* Size : {"16", "32", "48"})
-        Icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(QLatin1String(Size)));
-    if (!Icon.availableSizes().isEmpty())
-        QApplication::setWindowIcon(Icon);
+    backend::Initialize();
 }
 
 void TApplication::Finalize()
 {
     MainForm_.reset();
-    Qt_.reset();
+    backend::Finalize();
+}
+
+void TApplication::SetTitle(const std::string& Title)
+{
+    Title_ = Title;
+    backend::SetApplicationTitle(Title);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> Form)
 {
     TForm* Created = Form.get();
-    if (!MainForm_)
-        MainForm_ = std::move(Form);
-    else
-        Form.release()->setParent(MainForm_.get(), Qt::Window); // owned by the main window
+    if (MainForm_)
+        throw std::logic_error("the program has one window");
+    MainForm_ = std::move(Form);
     Created->Create();
 }
 
@@ -49,7 +47,10 @@ void TApplication::Run()
 {
     ShowMainForm();
     Running_ = true;
-    QApplication::exec();
+    // A request made before the loop ends it at its first turn.
+    if (Terminated_)
+        backend::WakeLoop();
+    backend::RunLoop();
     Running_ = false;
     MainForm_.reset();
 }
@@ -57,14 +58,7 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     Terminated_ = true;
-    // Posted, so the loop ends when it takes the request, not before.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [this] {
-            if (Running_ && Terminated_)
-                QCoreApplication::exit(0);
-        },
-        Qt::QueuedConnection);
+    backend::WakeLoop();
 }
 
 void TApplication::Call(const std::function<void()>& Handler) noexcept
@@ -81,7 +75,7 @@ void TApplication::Call(const std::function<void()>& Handler) noexcept
 void TApplication::ShowException(const std::exception& Error)
 {
     try {
-        UserDialogs().ShowErrorBox(Title_, ErrorBoxText(QString::fromUtf8(Error.what())));
+        UserDialogs().ShowErrorBox(Title_, ErrorBoxText(Error.what()));
     } catch (...) {
         // Nothing is left to report with.
     }
@@ -93,9 +87,9 @@ void TApplication::DestroyMainForm()
     Terminated_ = false;
 }
 
-QString ErrorBoxText(const QString& Message)
+std::string ErrorBoxText(const std::string& Message)
 {
-    if (!Message.isEmpty() && Message.back() > QLatin1Char('.'))
-        return Message + QLatin1Char('.');
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        return Message + '.';
     return Message;
 }

@@ -2,13 +2,11 @@
 // The application object: owns the main window, runs the message loop, and is
 // the one place where an error escaping a handler is caught and reported.
 
-#include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
-class QApplication;
 class TForm;
 
 class TApplication {
@@ -18,14 +16,15 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Creates the Qt application; argc and argv must outlive it, so Finalize
-    // is called before main returns.
-    void Initialize(int& argc, char** argv);
-    // Destroys the windows and the Qt application.
+    // Sets up the window system. The program takes no command line: nothing
+    // of the process's arguments reaches the toolkit.
+    void Initialize();
+    // Destroys the windows and lets go of the window system.
     void Finalize();
 
-    const QString& Title() const { return Title_; }
-    void SetTitle(const QString& Title) { Title_ = Title; }
+    const std::string& Title() const { return Title_; }
+    // The text of the taskbar entry and the caption of the error box.
+    void SetTitle(const std::string& Title);
 
     // Creates the form, which becomes the main window if it is the first, and
     // runs its creation handler.
@@ -42,7 +41,7 @@ public:
     // Shows the main window (its show handler first) and runs the message loop
     // until termination is requested or the window is closed.
     void Run();
-    // The part of Run before the loop: show handler, centring, showing.
+    // The part of Run before the loop: show handler, placing, showing.
     void ShowMainForm();
 
     // Asks the message loop to end; takes effect when the loop fetches the
@@ -51,7 +50,7 @@ public:
     bool Terminated() const { return Terminated_; }
 
     // Runs a handler; an error leaving it is reported in the standard error box
-    // and the program goes on. No exception crosses Qt's event loop.
+    // and the program goes on. No exception crosses the window system's loop.
     void Call(const std::function<void()>& Handler) noexcept;
     void ShowException(const std::exception& Error);
 
@@ -60,10 +59,11 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> Form);
+    // The backend's loop, until a quit request or the main window's close.
+    void RunLoop();
 
-    std::unique_ptr<QApplication> Qt_;
     std::unique_ptr<TForm> MainForm_;
-    QString Title_;
+    std::string Title_;
     bool Terminated_ = false;
     bool Running_ = false;
 };
@@ -72,4 +72,4 @@ extern TApplication Application;
 
 // The error box text: the message with a full stop added when its last
 // character sorts after the full stop.
-QString ErrorBoxText(const QString& Message);
+std::string ErrorBoxText(const std::string& Message);

@@ -1,50 +1,82 @@
+// The backend-neutral half of the controls: ownership and anchors.
+
 #include "Controls.h"
 
-#include <QFocusEvent>
-#include <QValidator>
+#include "Form.h"
 
-namespace {
-
-// Validators judge typing only; setText is never checked against them.
-class TTypingLimit final : public QValidator {
-public:
-    TTypingLimit(int Length, QObject* Parent) : QValidator(Parent), Length_(Length) {}
-
-    State validate(QString& Input, int&) const override
-    {
-        return Input.size() <= Length_ ? Acceptable : Invalid;
-    }
-
-private:
-    int Length_;
-};
-
-} // namespace
-
-TLabel::TLabel(QWidget* Parent) : QLabel(Parent)
+TControl::TControl(TForm* Owner) : Owner_(*Owner)
 {
-    setTextFormat(Qt::PlainText);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    Owner->Adopt(this);
 }
 
-TEdit::TEdit(QWidget* Parent) : QLineEdit(Parent) {}
+TControl::~TControl() = default;
 
-void TEdit::SetMaxLength(int Length)
+void TControl::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height)
 {
-    MaxLength_ = Length;
-    setValidator(Length > 0 ? new TTypingLimit(Length, this) : nullptr);
+    Bounds_ = {Left, Top, Width, Height};
+    Anchored_ = Bounds_;
+    AnchorClientWidth_ = Owner_.ClientWidth();
+    AnchorClientHeight_ = Owner_.ClientHeight();
+    ApplyBounds();
 }
 
-void TEdit::focusInEvent(QFocusEvent* Event)
+TBounds TControl::AnchoredBounds(std::int32_t ClientWidth, std::int32_t ClientHeight) const
 {
-    QLineEdit::focusInEvent(Event);
-    if (AutoSelect && Event->reason() != Qt::MouseFocusReason && Event->reason() != Qt::PopupFocusReason)
-        selectAll();
+    TBounds R = Anchored_;
+    const std::int32_t Dx = ClientWidth - AnchorClientWidth_;
+    const std::int32_t Dy = ClientHeight - AnchorClientHeight_;
+    const bool Left = Anchors_ & akLeft, Right = Anchors_ & akRight;
+    const bool Top = Anchors_ & akTop, Bottom = Anchors_ & akBottom;
+    if (Left && Right)
+        R.Width += Dx;
+    else if (Right)
+        R.Left += Dx;
+    else if (!Left)
+        R.Left += Dx / 2;
+    if (Top && Bottom)
+        R.Height += Dy;
+    else if (Bottom)
+        R.Top += Dy;
+    else if (!Top)
+        R.Top += Dy / 2;
+    return R;
 }
 
-void TEdit::ClearSelection()
+void TControl::FollowAnchors(std::int32_t ClientWidth, std::int32_t ClientHeight)
 {
-    const int Start = selectionStart();
-    if (Start >= 0)
-        setCursorPosition(Start);
+    const TBounds Next = AnchoredBounds(ClientWidth, ClientHeight);
+    if (Next == Bounds_)
+        return;
+    Bounds_ = Next;
+    ApplyBounds();
+}
+
+void TLabel::SetCaption(const std::string& Text)
+{
+    Caption_ = Text;
+    Changed();
+}
+
+void TLabel::SetAlignment(TAlignment Value)
+{
+    Alignment_ = Value;
+    Changed();
+}
+
+void TLabel::SetWordWrap(bool On)
+{
+    WordWrap_ = On;
+    Changed();
+}
+
+void TLabel::SetAutoSize(bool On)
+{
+    AutoSize_ = On;
+    Changed();
+}
+
+void TLabel::SetFocusControl(TControl* Control)
+{
+    FocusControl_ = Control;
+    Changed();
 }

@@ -1,35 +1,137 @@
 #pragma once
-// The two kinds of control the window holds.
+// The two kinds of control the window holds: labels drawn on its face and
+// one-line edit boxes. The window owns them.
 
-#include <QLabel>
-#include <QLineEdit>
+#include "Graphics.h"
 
-// Static text drawn on the window's face; presses on it go to the window.
-class TLabel : public QLabel {
-    Q_OBJECT
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TForm;
+
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TControl {
 public:
-    explicit TLabel(QWidget* Parent);
-};
+    virtual ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
 
-// A one-line edit box whose length limit applies to typing only: text set by
-// the program is shown whole (QLineEdit::setMaxLength would cut it).
-class TEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit TEdit(QWidget* Parent);
+    TForm& Owner() const { return Owner_; }
 
-    void SetMaxLength(int Length);
-    int MaxLength() const { return MaxLength_; }
-    // Ends any selection at its start, leaving the text unhighlighted.
-    void ClearSelection();
+    // Places the control in the client area as it is now; the anchors keep
+    // its distances from there on.
+    void SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height);
+    const TBounds& Bounds() const { return Bounds_; }
+    TAnchors Anchors() const { return Anchors_; }
+    void SetAnchors(TAnchors Anchors) { Anchors_ = Anchors; }
 
-    // Entering the box by keyboard or on activation selects its whole text;
-    // a click places the caret instead.
-    bool AutoSelect = true;
+    // The bounds that keep the anchored distances of the bounds last set, in a
+    // client area of the new size.
+    TBounds AnchoredBounds(std::int32_t ClientWidth, std::int32_t ClientHeight) const;
 
 protected:
-    void focusInEvent(QFocusEvent* Event) override;
+    // Registers with Owner, which destroys the control with itself.
+    explicit TControl(TForm* Owner);
+    // Moves the control to Bounds() in the backend.
+    virtual void ApplyBounds() = 0;
+    // The window's font or colour changed.
+    virtual void ParentChanged() {}
 
 private:
-    int MaxLength_ = 0; // 0: no limit
+    friend class TForm;
+    void FollowAnchors(std::int32_t ClientWidth, std::int32_t ClientHeight);
+
+    TForm& Owner_;
+    TBounds Bounds_;
+    TBounds Anchored_;            // the bounds the anchors measure from
+    std::int32_t AnchorClientWidth_ = 0, AnchorClientHeight_ = 0;
+    TAnchors Anchors_ = akLeft | akTop;
+};
+
+// Static text on the window's face: no window of its own, transparent, and a
+// press on it is a press on the face.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm* Owner);
+    ~TLabel() override;
+
+    const std::string& Caption() const { return Caption_; }
+    void SetCaption(const std::string& Text);
+    TAlignment Alignment() const { return Alignment_; }
+    void SetAlignment(TAlignment Value);
+    bool WordWrap() const { return WordWrap_; }
+    void SetWordWrap(bool On);
+    // On: the width follows the text, one line.
+    bool AutoSize() const { return AutoSize_; }
+    void SetAutoSize(bool On);
+    // The box an accelerator in the caption would enter.
+    TControl* FocusControl() const { return FocusControl_; }
+    void SetFocusControl(TControl* Control);
+
+    class Impl;
+    Impl& Backend() { return *Impl_; }
+
+protected:
+    void ApplyBounds() override;
+    void ParentChanged() override;
+
+private:
+    void Changed();
+
+    std::unique_ptr<Impl> Impl_;
+    std::string Caption_;
+    TAlignment Alignment_ = taLeftJustify;
+    bool WordWrap_ = false;
+    bool AutoSize_ = true;
+    TControl* FocusControl_ = nullptr;
+};
+
+// A one-line edit box, a window of its own.
+class TEdit : public TControl {
+public:
+    explicit TEdit(TForm* Owner);
+    ~TEdit() override;
+
+    std::string Text() const;
+    // Shown whole, whatever MaxLength says.
+    void SetText(const std::string& Text);
+    bool ReadOnly() const { return ReadOnly_; }
+    void SetReadOnly(bool On);
+    // Characters the user may type; 0: no limit. Text set by the program is not cut.
+    std::int32_t MaxLength() const { return MaxLength_; }
+    void SetMaxLength(std::int32_t Length);
+    TColor Color() const { return Color_; }
+    void SetColor(TColor Color);
+    // Entering the box by keyboard selects its whole text.
+    bool AutoSelect() const { return AutoSelect_; }
+    void SetAutoSelect(bool On) { AutoSelect_ = On; }
+    std::int32_t TabOrder() const { return TabOrder_; }
+    void SetTabOrder(std::int32_t Order);
+
+    std::int32_t SelStart() const;
+    std::int32_t SelLength() const;
+    // Keeps the start of the selection and ends it there; the caret is scrolled into view.
+    void SetSelLength(std::int32_t Length);
+    bool Focused() const;
+    void SetFocus();
+
+    class Impl;
+    Impl& Backend() { return *Impl_; }
+
+protected:
+    void ApplyBounds() override;
+    void ParentChanged() override;
+
+private:
+    std::unique_ptr<Impl> Impl_;
+    bool ReadOnly_ = false;
+    std::int32_t MaxLength_ = 0;
+    TColor Color_ = 0xFF000005; // the system's window colour
+    bool AutoSelect_ = true;
+    std::int32_t TabOrder_ = 0;
 };

@@ -1,107 +1,115 @@
 #pragma once
-// A top-level window that hands its events to named handlers, each called
-// through the application object so that an error in one is reported and the
-// program runs on.
+// A top-level window that hands its events to named handlers. Each handler is
+// called through the application object, so an error in one is reported and
+// the program runs on. One backend carries it out; nothing here names it.
 
-#include "Canvas.h"
+#include "Graphics.h"
 
-#include <QPoint>
-#include <QRect>
-#include <QWidget>
-
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
-using TAnchors = unsigned;
+class TControl;
 
-// Hit-test codes: what part of the window lies under the mouse.
-inline constexpr int HTCLIENT = 1;
-inline constexpr int HTCAPTION = 2;
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
 
-struct TWMNCHitTest {
-    QPoint Pos;  // in client coordinates
-    int Result;  // a hit-test code
+enum TPosition { poDesigned, poDesktopCenter };
+
+// Outer sizes in pixels; 0: no limit.
+struct TSizeConstraints {
+    std::int32_t MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+    bool operator==(const TSizeConstraints&) const = default;
 };
 
-// The 8-point sans serif of the program's windows and of every gauge it draws.
-// Liberation Sans is the nearest Debian ships to the design's font.
-QFont DesignFont();
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
 
-class TForm : public QWidget {
-    Q_OBJECT
+// Hit-test codes: what part of the window lies under the mouse.
+inline constexpr std::int32_t HTCLIENT = 1;
+inline constexpr std::int32_t HTCAPTION = 2;
+
+struct TWMNCHitTest {
+    TPoint Pos;            // screen coordinates
+    std::int32_t Result;   // a hit-test code
+};
+
+class TForm {
 public:
     TForm();
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
 
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& Text) { setWindowTitle(Text); }
-    int ClientWidth() const { return width(); }
-    int ClientHeight() const { return height(); }
-    QColor Color() const;
+    std::string Caption() const;
+    void SetCaption(const std::string& Text);
 
-    void SetKeyPreview(bool On) { KeyPreview_ = On; }
+    std::int32_t ClientWidth() const;
+    std::int32_t ClientHeight() const;
+    void SetClientSize(std::int32_t Width, std::int32_t Height);
+
+    TColor Color() const { return Color_; }
+    void SetColor(TColor Color);
+    const TFont& Font() const { return Font_; }
+    // Every control takes the window's font.
+    void SetFont(const TFont& Font);
+
+    TBorderIcons BorderIcons() const { return BorderIcons_; }
+    void SetBorderIcons(TBorderIcons Icons);
+    const TSizeConstraints& Constraints() const { return Constraints_; }
+    void SetConstraints(const TSizeConstraints& Limits);
+    TPosition Position() const { return Position_; }
+    void SetPosition(TPosition Where) { Position_ = Where; }
     bool KeyPreview() const { return KeyPreview_; }
-    void SetDoubleBuffered(bool On);
+    void SetKeyPreview(bool On) { KeyPreview_ = On; }
     bool DoubleBuffered() const { return DoubleBuffered_; }
-    void Invalidate() { update(); }
-    // The surface FormPaint draws on; drawing reaches the window only during a paint.
-    TCanvas& Canvas() { return Canvas_; }
+    void SetDoubleBuffered(bool On);
 
-    // Places a control at its design rectangle; anchors decide how it follows
-    // later size changes of the client area from DesignClientSize.
-    void Place(QWidget* Control, const QRect& DesignRect, TAnchors Anchors);
-    void SetDesignClientSize(QSize Size) { DesignClientSize_ = Size; }
+    bool Visible() const;
+    // Marks the whole client area for repainting.
+    void Invalidate();
+    // The surface FormPaint draws on; drawing reaches the window only during a paint.
+    kibu::Canvas& Canvas();
 
     // Runs the creation handler; called once the form and its controls exist.
     void Create();
-    // Runs the show handler while hidden, then centres the window on its
-    // screen and shows it.
+    // Runs the show handler while the window is still hidden, then places it
+    // as Position says and shows it.
     void Show();
 
-    // Left presses on the face that became a move of the window (tests read it).
-    int FaceMovesStarted() const { return FaceMovesStarted_; }
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return Controls_; }
+
+    class Impl; // the backend's window
+    Impl& Backend() { return *Impl_; }
 
 protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
     virtual void FormResize() {}
     virtual void FormPaint() {}
-    // Key is a Qt key code; clearing it to 0 swallows the key.
-    virtual void FormKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+    // Key is a virtual-key code; clearing it to 0 swallows the key.
+    virtual void FormKeyDown(std::uint16_t& Key, TShiftState Shift)
     {
         (void)Key;
         (void)Shift;
     }
-    // Message.Result comes in as the default answer for a point on the face.
+    // Message.Result comes in as the system's default answer.
     virtual void WMNCHitTest(TWMNCHitTest& Message) { (void)Message; }
 
-    void resizeEvent(QResizeEvent* Event) override;
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
-    void childEvent(QChildEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
-    struct Placement {
-        QWidget* Control;
-        QRect DesignRect;
-        TAnchors Anchors;
-    };
+    friend class TControl;
+    void Adopt(TControl* Control);
+    // Controls follow their anchors to the new client size.
+    void LayOutControls();
 
-    bool IsCaptionPoint(QPoint ClientPos);
-    void ApplyAnchors();
-
-    TCanvas Canvas_;
-    std::vector<Placement> Placements_;
-    QSize DesignClientSize_;
+    std::unique_ptr<Impl> Impl_;
+    std::vector<std::unique_ptr<TControl>> Controls_;
+    TColor Color_ = clBtnFace;
+    TFont Font_;
+    TBorderIcons BorderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TSizeConstraints Constraints_;
+    TPosition Position_ = poDesigned;
     bool KeyPreview_ = false;
     bool DoubleBuffered_ = false;
-
-    enum class Drag { None, Pending, Manual };
-    Drag Drag_ = Drag::None;
-    QPoint DragStartGlobal_;
-    QPoint DragStartWindow_;
-    int FaceMovesStarted_ = 0;
 };

@@ -1,4 +1,6 @@
-#include "Canvas.h"
+#include "QtCanvas.h"
+
+#include "QtBackend.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -46,7 +48,7 @@ QString ToQString(std::string_view Text)
 
 } // namespace
 
-void TCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextColor)
+void TQtCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextColor)
 {
     Painter_ = &Painter;
     Font_ = Font;
@@ -59,34 +61,23 @@ void TCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextColo
     FontSize_ = static_cast<std::int32_t>(std::lround(QFontInfo(Font_).pixelSize() * 72.0 / (Dpi > 0 ? Dpi : 96)));
 }
 
-void TCanvas::End()
+void TQtCanvas::End()
 {
     Painter_ = nullptr;
     Metrics_.reset();
 }
 
-QColor TCanvas::ToQColor(kibu::ColorValue Color)
+void TQtCanvas::ApplyPenAndBrush(bool Fill)
 {
-    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>(Color >> 8 & 0xFF),
-                  static_cast<int>(Color >> 16 & 0xFF));
-}
-
-kibu::ColorValue TCanvas::FromQColor(const QColor& Color)
-{
-    return kibu::RGBValue(Color.red(), Color.green(), Color.blue());
-}
-
-void TCanvas::ApplyPenAndBrush(bool Fill)
-{
-    QPen Pen(ToQColor(PenColor_), PenWidth_ < 1 ? 1 : PenWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen Pen(QtColor(PenColor_), PenWidth_ < 1 ? 1 : PenWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     if (Painter_->pen() != Pen)
         Painter_->setPen(Pen);
-    const QBrush Brush = Fill && BrushStyle_ == kibu::BrushStyle::Solid ? QBrush(ToQColor(BrushColor_)) : QBrush();
+    const QBrush Brush = Fill && BrushStyle_ == kibu::BrushStyle::Solid ? QBrush(QtColor(BrushColor_)) : QBrush();
     if (Painter_->brush() != Brush)
         Painter_->setBrush(Brush);
 }
 
-void TCanvas::DrawFigure(const QPainterPath& Figure)
+void TQtCanvas::DrawFigure(const QPainterPath& Figure)
 {
     ApplyPenAndBrush(true);
     if (BrushStyle_ == kibu::BrushStyle::Solid && BrushColor_ == PenColor_) {
@@ -102,7 +93,7 @@ void TCanvas::DrawFigure(const QPainterPath& Figure)
     Painter_->drawPath(Figure);
 }
 
-void TCanvas::Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Second)
+void TQtCanvas::Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Second)
 {
     if (Painter_ == nullptr)
         return;
@@ -121,7 +112,7 @@ void TCanvas::Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Secon
     DrawFigure(Wedge);
 }
 
-void TCanvas::Ellipse(const kibu::Rect& Bounds)
+void TQtCanvas::Ellipse(const kibu::Rect& Bounds)
 {
     if (Painter_ == nullptr)
         return;
@@ -130,7 +121,7 @@ void TCanvas::Ellipse(const kibu::Rect& Bounds)
     DrawFigure(Round);
 }
 
-void TCanvas::LineTo(kibu::Point To)
+void TQtCanvas::LineTo(kibu::Point To)
 {
     const kibu::Point From = Position_;
     Position_ = To;
@@ -148,27 +139,27 @@ void TCanvas::LineTo(kibu::Point To)
     Painter_->drawLine(Line);
 }
 
-kibu::Extent TCanvas::TextExtent(std::string_view Text)
+kibu::Extent TQtCanvas::TextExtent(std::string_view Text)
 {
     if (!Metrics_)
         return {};
     return {Metrics_->horizontalAdvance(ToQString(Text)), Metrics_->height()};
 }
 
-void TCanvas::TextOut(kibu::Point At, std::string_view Text)
+void TQtCanvas::TextOut(kibu::Point At, std::string_view Text)
 {
     if (Painter_ == nullptr)
         return;
     const QString Label = ToQString(Text);
     if (BrushStyle_ == kibu::BrushStyle::Solid)
         Painter_->fillRect(QRect(At.X, At.Y, Metrics_->horizontalAdvance(Label), Metrics_->height()),
-                           ToQColor(BrushColor_));
+                           QtColor(BrushColor_));
     Painter_->setPen(TextColor_);
     // Placed by its top-left corner: the baseline lies the font's ascent below.
     Painter_->drawText(QPoint(At.X, At.Y + Metrics_->ascent()), Label);
 }
 
-std::int32_t TCanvas::FontSize()
+std::int32_t TQtCanvas::FontSize()
 {
     return FontSize_;
 }

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+#ifndef _WIN32
     // Headless unless a platform is asked for; test discovery runs us too.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application.Initialize(argc, argv);
-    Application.SetTitle(QStringLiteral("Zubba Kibu package"));
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
+    Application.Initialize();
+    Application.SetTitle("Zubba Kibu package");
     const int Result = RUN_ALL_TESTS();
     Application.Finalize();
     return Result;

@@ -15,7 +15,7 @@ class QPainter;
 class QPainterPath;
 class QPaintDevice;
 
-class TCanvas final : public kibu::Canvas {
+class TQtCanvas final : public kibu::Canvas {
 public:
     // Draws on Painter until End, text in Font and TextColor.
     void Begin(QPainter& Painter, const QFont& Font, const QColor& TextColor);
@@ -32,9 +32,6 @@ public:
     kibu::Extent TextExtent(std::string_view Text) override;
     void TextOut(kibu::Point At, std::string_view Text) override;
     std::int32_t FontSize() override;
-
-    static QColor ToQColor(kibu::ColorValue Color);
-    static kibu::ColorValue FromQColor(const QColor& Color);
 
 private:
     void ApplyPenAndBrush(bool Fill);

@@ -1,0 +1,29 @@
+// The backend-neutral half of the dialogs: which ones are in use.
+
+#include "Dialogs.h"
+
+namespace {
+
+TUserDialogs* Current = nullptr;
+
+} // namespace
+
+TUserDialogs& UserDialogs()
+{
+    return Current != nullptr ? *Current : SystemDialogs();
+}
+
+void SetUserDialogs(TUserDialogs* Dialogs)
+{
+    Current = Dialogs;
+}
+
+bool TOpenDialog::Execute()
+{
+    return UserDialogs().ExecuteOpenDialog(*this);
+}
+
+void MessageDlg(const std::string& Msg, TMsgDlgType)
+{
+    UserDialogs().ShowErrorBox("Error", Msg);
+}

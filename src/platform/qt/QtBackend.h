@@ -1,0 +1,87 @@
+#pragma once
+// The Qt backend's windows behind the platform classes. Seen by the Qt backend
+// and by tests of it, never by the window code.
+
+#include "Controls.h"
+#include "Form.h"
+#include "QtCanvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPoint>
+#include <QWidget>
+
+class QChildEvent;
+
+// The outer frame of the system the window was laid out on: the design's
+// 360 by 360 around a 352 by 326 client area. Limits given as outer sizes are
+// turned into client sizes with it.
+inline constexpr QSize DesignFrame{8, 34};
+
+QColor QtColor(kibu::ColorValue Color);
+kibu::ColorValue FromQColor(const QColor& Color);
+// The font a TFont names, on this system: the design's sans serif is served by
+// Liberation Sans, the nearest Debian ships.
+QFont QtFont(const TFont& Font);
+QString FromUtf8(const std::string& Text);
+std::string ToUtf8(const QString& Text);
+
+class TForm::Impl final : public QWidget {
+public:
+    explicit Impl(TForm& Owner);
+
+    TForm& Owner;
+    TQtCanvas Canvas;
+    // Left presses on the face that became a move of the window (tests read it).
+    int FaceMovesStarted = 0;
+
+    void ApplyColor();
+    void ApplyFont();
+    void ApplyWindowFlags();
+    void ApplyConstraints();
+    // Orders the edit boxes' tab chain by their TabOrder.
+    void ApplyTabOrder();
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void childEvent(QChildEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool IsCaptionPoint(QPoint GlobalPos);
+
+    enum class Drag { None, Pending, Manual };
+    Drag Drag_ = Drag::None;
+    QPoint DragStartGlobal_;
+    QPoint DragStartWindow_;
+};
+
+class TLabel::Impl final : public QLabel {
+public:
+    explicit Impl(TForm& Owner);
+};
+
+class TEdit::Impl final : public QLineEdit {
+public:
+    explicit Impl(TEdit& Owner, TForm& Form);
+    TEdit& Owner;
+    int TypingLimit = 0; // 0: none
+
+protected:
+    void focusInEvent(QFocusEvent* Event) override;
+};
+
+// The Qt widgets of the platform's windows, for tests and the benchmarks.
+inline QWidget* QtWidget(TForm& Form) { return &Form.Backend(); }
+inline QLabel* QtLabel(TLabel& Label) { return &Label.Backend(); }
+inline QLineEdit* QtEdit(TEdit& Edit) { return &Edit.Backend(); }
+
+// The dialog filter as Qt name filters ("Description (patterns)"), in order.
+QStringList QtNameFilters(const std::string& Filter);

@@ -1,0 +1,165 @@
+// TLabel over a QLabel, TEdit over a QLineEdit.
+
+#include "Controls.h"
+#include "Form.h"
+#include "QtBackend.h"
+
+#include <QFocusEvent>
+#include <QValidator>
+
+namespace {
+
+// Validators judge typing only; setText is never checked against them, so
+// text set by the program is shown whole (QLineEdit::setMaxLength would cut it).
+class TTypingLimit final : public QValidator {
+public:
+    TTypingLimit(int Length, QObject* Parent) : QValidator(Parent), Length_(Length) {}
+
+    State validate(QString& Input, int&) const override
+    {
+        return Input.size() <= Length_ ? Acceptable : Invalid;
+    }
+
+private:
+    int Length_;
+};
+
+Qt::Alignment QtAlignment(TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taRightJustify: return Qt::AlignRight | Qt::AlignTop;
+    case taCenter: return Qt::AlignHCenter | Qt::AlignTop;
+    default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+} // namespace
+
+TLabel::Impl::Impl(TForm& Owner) : QLabel(&Owner.Backend())
+{
+    setTextFormat(Qt::PlainText);
+    // Presses go to the window's face beneath.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    show();
+}
+
+TLabel::TLabel(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*Owner)) {}
+
+TLabel::~TLabel() = default;
+
+void TLabel::ApplyBounds()
+{
+    Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
+}
+
+void TLabel::ParentChanged()
+{
+    Changed();
+}
+
+void TLabel::Changed()
+{
+    Impl_->setText(FromUtf8(Caption_));
+    Impl_->setAlignment(QtAlignment(Alignment_));
+    Impl_->setWordWrap(WordWrap_ && !AutoSize_);
+    if (auto* Box = dynamic_cast<TEdit*>(FocusControl_))
+        Impl_->setBuddy(QtEdit(*Box));
+    if (AutoSize_) {
+        const TBounds B = Bounds();
+        const QSize Text = Impl_->sizeHint();
+        if (Text.width() != B.Width || Text.height() != B.Height)
+            SetBounds(B.Left, B.Top, Text.width(), Text.height());
+    }
+}
+
+TEdit::Impl::Impl(TEdit& Box, TForm& Form) : QLineEdit(&Form.Backend()), Owner(Box)
+{
+    show();
+}
+
+void TEdit::Impl::focusInEvent(QFocusEvent* Event)
+{
+    QLineEdit::focusInEvent(Event);
+    // Entering by keyboard or on activation selects all; a click places the caret.
+    if (Owner.AutoSelect() && Event->reason() != Qt::MouseFocusReason && Event->reason() != Qt::PopupFocusReason)
+        selectAll();
+}
+
+TEdit::TEdit(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this, *Owner)) {}
+
+TEdit::~TEdit() = default;
+
+void TEdit::ApplyBounds()
+{
+    Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
+}
+
+void TEdit::ParentChanged()
+{
+    SetColor(Color_);
+}
+
+std::string TEdit::Text() const
+{
+    return ToUtf8(Impl_->text());
+}
+
+void TEdit::SetText(const std::string& Text)
+{
+    Impl_->setText(FromUtf8(Text));
+}
+
+void TEdit::SetReadOnly(bool On)
+{
+    ReadOnly_ = On;
+    Impl_->setReadOnly(On);
+}
+
+void TEdit::SetMaxLength(std::int32_t Length)
+{
+    MaxLength_ = Length;
+    Impl_->setValidator(Length > 0 ? new TTypingLimit(Length, Impl_.get()) : nullptr);
+}
+
+void TEdit::SetColor(TColor Color)
+{
+    Color_ = Color;
+    QPalette Colors = Impl_->palette();
+    Colors.setColor(QPalette::Base, QtColor(ColorToRGB(Color)));
+    Impl_->setPalette(Colors);
+}
+
+void TEdit::SetTabOrder(std::int32_t Order)
+{
+    TabOrder_ = Order;
+    Owner().Backend().ApplyTabOrder();
+}
+
+std::int32_t TEdit::SelStart() const
+{
+    return Impl_->hasSelectedText() ? Impl_->selectionStart() : Impl_->cursorPosition();
+}
+
+std::int32_t TEdit::SelLength() const
+{
+    return Impl_->hasSelectedText() ? static_cast<std::int32_t>(Impl_->selectedText().size()) : 0;
+}
+
+void TEdit::SetSelLength(std::int32_t Length)
+{
+    const int Start = SelStart();
+    if (Length <= 0)
+        Impl_->setCursorPosition(Start);
+    else
+        Impl_->setSelection(Start, Length);
+}
+
+bool TEdit::Focused() const
+{
+    return Impl_->hasFocus();
+}
+
+void TEdit::SetFocus()
+{
+    Impl_->setFocus(Qt::OtherFocusReason);
+}
