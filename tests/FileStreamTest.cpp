@@ -6,7 +6,9 @@
 
 #include <array>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -56,6 +58,15 @@ TEST(FileStream, ShortReadFailsAndSeekPastEndIsAllowed)
     }
 }
 
+#ifdef _WIN32
+std::string U8(const fs::path& Path)
+{
+    const std::u8string Text = fs::absolute(Path).u8string();
+    return std::string(Text.begin(), Text.end());
+}
+#endif
+
+#ifndef _WIN32
 TEST(FileStream, OpenErrorsNameFullPathAndReason)
 {
     TempDir Dir;
@@ -73,6 +84,26 @@ TEST(FileStream, OpenErrorsNameFullPathAndReason)
     EXPECT_EQ(OpenErrorOf("gone.dat"), Base + "/gone.dat\". No such file or directory");
     fs::current_path(Old);
 }
+#else
+// The reason is the system's own wording, which differs between Windows
+// versions: what is fixed is the full path, and one sentence without its full stop.
+TEST(FileStream, OpenErrorsNameFullPathAndReason)
+{
+    TempDir Dir;
+    fs::create_directory(Dir / "folder");
+    const fs::path Old = fs::current_path();
+    fs::current_path(Dir.Path());
+    for (const fs::path& Name : {fs::path("missing"), fs::path("folder"), Dir / "gone.dat"}) {
+        const std::string Prefix = "Cannot open file \"" + U8(Dir.Path() / Name.filename()) + "\". ";
+        const std::string Message = OpenErrorOf(Name);
+        EXPECT_TRUE(Message.starts_with(Prefix)) << Message;
+        EXPECT_GT(Message.size(), Prefix.size() + 3) << Message;
+        EXPECT_NE(Message.back(), '.') << Message;
+    }
+    fs::current_path(Old);
+    EXPECT_FALSE(fs::exists(Dir / "missing")) << "opening must never create the file";
+}
+#endif
 
 TEST(FileStream, SharesWithReadersButNotWithALockingWriter)
 {
@@ -83,8 +114,12 @@ TEST(FileStream, SharesWithReadersButNotWithALockingWriter)
     {
         kibu::test::WriterLock Writer(File);
         ASSERT_TRUE(Writer.Held());
+#ifndef _WIN32
         EXPECT_EQ(OpenErrorOf(File),
                   "Cannot open file \"" + File.string() + "\". Resource temporarily unavailable");
+#else
+        EXPECT_TRUE(OpenErrorOf(File).starts_with("Cannot open file \"" + U8(File) + "\". "));
+#endif
     }
 
     {
@@ -100,18 +135,15 @@ TEST(FileStream, LeavesTheFileUnchanged)
     TempDir Dir;
     const fs::path File = Dir / "f";
     PackageImage::Valid().WriteTo(File);
-    struct stat Before {};
-    ASSERT_EQ(::stat(File.c_str(), &Before), 0);
+    const auto SizeBefore = fs::file_size(File);
+    const auto TimeBefore = fs::last_write_time(File);
     {
         FileStream Stream(File.string());
         std::array<std::byte, 33> Buffer{};
         Stream.ReadExact(Buffer);
     }
-    struct stat After {};
-    ASSERT_EQ(::stat(File.c_str(), &After), 0);
-    EXPECT_EQ(After.st_size, Before.st_size);
-    EXPECT_EQ(After.st_mtim.tv_sec, Before.st_mtim.tv_sec);
-    EXPECT_EQ(After.st_mtim.tv_nsec, Before.st_mtim.tv_nsec);
+    EXPECT_EQ(fs::file_size(File), SizeBefore);
+    EXPECT_EQ(fs::last_write_time(File), TimeBefore);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ std::vector<LoadCase> LoadCases()
         {"81 byte 1.10 file", {{"DIVODODA.DAT", PackageImage::Valid("1.10", 81)}}, {},
          {Title + "Stream read error."}, Design, false, false},
         {"file removed between test and read", {{"DIVODODA.DAT", V200()}}, {},
-         {Title + "Cannot open file \"$/DIVODODA.DAT\". No such file or directory."}, Design, false, false, true},
+         {Title + "Cannot open file \"$/DIVODODA.DAT\". " + MissingFileReason() + "."}, Design, false, false, true},
     };
 }
 
@@ -105,8 +105,8 @@ TEST_P(LoadPackageTest, Scenario)
 
     std::vector<std::string> Expected = C.Shown;
     for (std::string& Line : Expected)
-        if (const auto Dollar = Line.find('$'); Dollar != std::string::npos)
-            Line.replace(Dollar, 1, Utf8(Dir.Path()));
+        if (const auto Dollar = Line.find("$/"); Dollar != std::string::npos)
+            Line.replace(Dollar, 2, Utf8(Dir.Path()) + Separator);
     EXPECT_EQ(Dialogs.Shown, Expected);
     EXPECT_EQ(frmMain->Caption(), C.Caption);
     EXPECT_EQ(frmMain->PackageLoaded, C.Loaded);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -111,7 +113,9 @@ TEST(CheckPackageFile, NamesThatAreNoFileFailAtOnce)
 {
     TempDir Dir;
     fs::create_directory(Dir / "folder");
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo((Dir / "fifo").c_str(), 0600), 0); // no writer: a blocking open would hang
+#endif
     for (const fs::path& Name : {Dir / "missing", Dir / "folder", Dir / "fifo", fs::path()}) {
         std::uint16_t Version = Kept;
         EXPECT_FALSE(CheckPackageFile(Name.string(), Version)) << Name;
@@ -256,7 +260,13 @@ TEST(ReadPackageFields, VanishedFileReportsOpenError)
         kibu::ReadPackageFields((Dir / "gone").string(), State);
         ADD_FAILURE() << "no error";
     } catch (const kibu::FileOpenError& E) {
-        EXPECT_EQ(E.what(), "Cannot open file \"" + (Dir / "gone").string() + "\". No such file or directory");
+        const std::string Prefix = "Cannot open file \"" + (Dir / "gone").string() + "\". ";
+#ifdef _WIN32
+        // The system's own wording of the reason, which differs between versions.
+        EXPECT_TRUE(std::string(E.what()).starts_with(Prefix)) << E.what();
+#else
+        EXPECT_EQ(E.what(), Prefix + "No such file or directory");
+#endif
     }
 }
 

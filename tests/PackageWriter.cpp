@@ -1,11 +1,17 @@
 #include "PackageWriter.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 namespace kibu::test {
 
@@ -59,10 +65,16 @@ void PackageImage::WriteTo(const std::filesystem::path& Path) const
 
 TempDir::TempDir()
 {
-    std::string Pattern = (std::filesystem::temp_directory_path() / "kibu-test.XXXXXX").string();
-    if (::mkdtemp(Pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    Path_ = Pattern;
+    std::random_device Seed;
+    std::mt19937 Random(Seed());
+    for (int Attempt = 0; Attempt < 100; ++Attempt) {
+        const auto Candidate = std::filesystem::temp_directory_path() / ("kibu-test." + std::to_string(Random()));
+        if (std::filesystem::create_directory(Candidate)) {
+            Path_ = Candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
 }
 
 TempDir::~TempDir()
@@ -70,6 +82,34 @@ TempDir::~TempDir()
     std::error_code Ec;
     std::filesystem::remove_all(Path_, Ec);
 }
+
+#ifdef _WIN32
+
+// A writer that shares nothing: nobody else may open the file while it is held.
+WriterLock::WriterLock(const std::filesystem::path& Path)
+{
+    Handle_ = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    Held_ = Handle_ != INVALID_HANDLE_VALUE;
+}
+
+WriterLock::~WriterLock()
+{
+    if (Held_)
+        CloseHandle(Handle_);
+}
+
+bool CanLockExclusively(const std::filesystem::path& Path)
+{
+    const HANDLE H = CreateFileW(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (H == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(H);
+    return true;
+}
+
+#else
 
 WriterLock::WriterLock(const std::filesystem::path& Path)
     : Fd_(::open(Path.c_str(), O_RDWR | O_CLOEXEC))
@@ -92,5 +132,7 @@ bool CanLockExclusively(const std::filesystem::path& Path)
     ::close(Fd);
     return Locked;
 }
+
+#endif
 
 } // namespace kibu::test

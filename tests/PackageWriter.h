@@ -42,8 +42,8 @@ private:
     std::filesystem::path Path_;
 };
 
-// Holds the file open for writing with an exclusive lock, as a writer that
-// shares nothing would, until destroyed.
+// Holds the file open for writing with an exclusive lock (on Windows: sharing
+// nothing), as a writer that shares nothing would, until destroyed.
 class WriterLock {
 public:
     explicit WriterLock(const std::filesystem::path& Path);
@@ -53,12 +53,16 @@ public:
     bool Held() const { return Held_; }
 
 private:
+#ifdef _WIN32
+    void* Handle_ = nullptr;
+#else
     int Fd_ = -1;
+#endif
     bool Held_ = false;
 };
 
-// True when another open file description can take an exclusive lock at once:
-// nobody holds the file open with a lock.
+// True when another open file description can take an exclusive lock at once
+// (on Windows: open the file sharing nothing): nobody holds it open.
 bool CanLockExclusively(const std::filesystem::path& Path);
 
 } // namespace kibu::test

@@ -5,6 +5,10 @@
 #include "Dialogs.h"
 #include "PackageWriter.h"
 
+#ifdef _WIN32
+#include "Win32Api.h"
+#endif
+
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -62,6 +66,25 @@ inline std::string Utf8(const std::filesystem::path& Path)
 {
     const std::u8string Text = Path.u8string();
     return std::string(Text.begin(), Text.end());
+}
+
+// Between a folder and a name in full paths.
+inline constexpr char Separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+// The system's own words for a file that is not there, as an open error names it.
+inline std::string MissingFileReason()
+{
+#ifdef _WIN32
+    wchar_t Text[256] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_FILE_NOT_FOUND, 0, Text,
+                   256, nullptr);
+    std::wstring Reason(Text);
+    while (!Reason.empty() && (Reason.back() <= L' ' || Reason.back() == L'.'))
+        Reason.pop_back();
+    return Utf8(std::filesystem::path(Reason));
+#else
+    return "No such file or directory";
+#endif
 }
 
 } // namespace kibu::test

@@ -39,7 +39,7 @@ TEdit* MakeCountBox(TForm* Form, std::int32_t TabOrder)
 } // namespace
 
 // The layout: the window's settings, then its controls in stacking order.
-TfrmMain::TfrmMain()
+TfrmMain::TfrmMain() : TForm("TfrmMain")
 {
     SetCaption("Zubba Kibu package");
     SetClientSize(DesignClientWidth, DesignClientHeight);

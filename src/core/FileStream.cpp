@@ -19,11 +19,19 @@
 
 namespace kibu {
 
+std::filesystem::path PathFromUtf8(const std::string& FileName)
+{
+    return std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
+}
+
 std::string FullPath(const std::string& FileName)
 {
     std::error_code Ec;
-    const auto Path = std::filesystem::absolute(FileName, Ec);
-    return Ec ? FileName : Path.string();
+    const auto Path = std::filesystem::absolute(PathFromUtf8(FileName), Ec);
+    if (Ec)
+        return FileName;
+    const std::u8string Text = Path.u8string();
+    return std::string(Text.begin(), Text.end());
 }
 
 namespace {
@@ -42,13 +50,34 @@ namespace {
 
 #ifdef _WIN32
 
+namespace {
+
+// The system's own wording of an error, in UTF-8, without its closing full stop.
+std::string SystemErrorText(DWORD Code)
+{
+    wchar_t* Buffer = nullptr;
+    const DWORD Length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, Code, 0,
+        reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+    std::wstring Text(Buffer != nullptr ? Buffer : L"", Length);
+    LocalFree(Buffer);
+    while (!Text.empty() && (Text.back() <= L' ' || Text.back() == L'.'))
+        Text.pop_back();
+    if (Text.empty())
+        return "System error " + std::to_string(Code);
+    const auto Wide = std::filesystem::path(Text).u8string();
+    return std::string(Wide.begin(), Wide.end());
+}
+
+} // namespace
+
 FileStream::FileStream(const std::string& FileName)
 {
-    const std::wstring Wide = std::filesystem::path(FileName).wstring();
-    HANDLE H = CreateFileW(Wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    // Read access, others may only read (deny-write).
+    HANDLE H = CreateFileW(PathFromUtf8(FileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (H == INVALID_HANDLE_VALUE)
-        ThrowOpenError(FileName, std::system_category().message(static_cast<int>(GetLastError())));
+        ThrowOpenError(FileName, SystemErrorText(GetLastError()));
     if (GetFileType(H) != FILE_TYPE_DISK) {
         CloseHandle(H);
         ThrowOpenError(FileName, "Not a regular file");

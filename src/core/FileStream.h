@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -37,6 +38,9 @@ private:
     int Fd_ = -1;
 #endif
 };
+
+// File names are UTF-8 on every system.
+std::filesystem::path PathFromUtf8(const std::string& FileName);
 
 // The absolute form of FileName, as shown in messages.
 std::string FullPath(const std::string& FileName);

@@ -26,9 +26,12 @@ struct TSizeConstraints {
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
 
-// Hit-test codes: what part of the window lies under the mouse.
+// Hit-test codes: what part of the window lies under the mouse. The same
+// values as the system's, which are macros where its headers are in scope.
+#ifndef HTCLIENT
 inline constexpr std::int32_t HTCLIENT = 1;
 inline constexpr std::int32_t HTCAPTION = 2;
+#endif
 
 struct TWMNCHitTest {
     TPoint Pos;            // screen coordinates
@@ -37,7 +40,8 @@ struct TWMNCHitTest {
 
 class TForm {
 public:
-    TForm();
+    // ClassName names the window's class for the window system.
+    explicit TForm(const char* ClassName = "TForm");
     virtual ~TForm();
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;

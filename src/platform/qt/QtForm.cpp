@@ -206,8 +206,9 @@ bool TForm::Impl::eventFilter(QObject* Watched, QEvent* Event)
     return QWidget::eventFilter(Watched, Event);
 }
 
-TForm::TForm() : Impl_(std::make_unique<Impl>(*this))
+TForm::TForm(const char* ClassName) : Impl_(std::make_unique<Impl>(*this))
 {
+    Impl_->setObjectName(QString::fromLatin1(ClassName));
     Impl_->ApplyWindowFlags();
     Impl_->ApplyColor();
     Impl_->ApplyFont();

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The real RizaVerur.exe under Wine on a virtual display with a window manager,
+# driven as a user would: package files made here, keys sent with xdotool, the
+# windows read with window_probe (as the system sees them) and from the screen.
+#   viewer_under_wine.sh RizaVerur.exe window_probe.exe
+set -euo pipefail
+exe=$(realpath "$1")
+probe=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/../../tools/wine-run
+
+if [ -z "${KIBU_UNDER_XVFB:-}" ]; then
+  KIBU_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+openbox >/dev/null 2>&1 &
+wm=$!
+work=$(mktemp -d)
+viewers=()
+cleanup() {
+  for pid in "${viewers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  kill $wm 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+sleep 1
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+
+# A package file: VERSION SIZE COUNT DATE BATCH0..BATCH4
+# A 32-bit little-endian number as printf escapes, for put.
+le32() {
+  local v=$(($1 & 0xFFFFFFFF))
+  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255))
+}
+put() { printf "$2" | dd of="$1" bs=1 seek="$3" conv=notrunc status=none; }
+make_package() {
+  local file=$1 version=$2 size=$3 count=$4 date=$5
+  shift 5
+  head -c 160 /dev/zero >"$file"
+  put "$file" 'RIRUZOZ TeO' 0
+  put "$file" "Fruit Rized V$version" 16
+  put "$file" "$(le32 "$count")" 68
+  put "$file" "$date" 72
+  local i=0
+  for b in "$@"; do
+    put "$file" "$(le32 "$b")" $((92 + 8 * i))
+    i=$((i + 1))
+  done
+  truncate -s "$size" "$file"
+}
+
+# Starts the viewer in a folder; its exit status lands in $work/status.
+start_viewer() {
+  (cd "$1" && "$wine_run" "$exe" >/dev/null 2>&1; echo $? >"$work/status") &
+  viewers+=($!)
+}
+# The X window of the top-level window titled exactly so, waiting for it.
+window_of() {
+  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+}
+# Confirms or cancels a window with a key, as a user would.
+press() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  sleep 0.3
+  xdotool key "$2" 2>/dev/null || true
+}
+wait_for_exit() {
+  for _ in $(seq 1 100); do
+    [ -f "$work/status" ] && { cat "$work/status"; rm -f "$work/status"; return; }
+    sleep 0.2
+  done
+  echo "still running"
+}
+probe() { "$wine_run" "$probe" "$1" 2>/dev/null | tr -d '\r'; }
+# The colour at a point of a screenshot, as RRGGBB.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+# The point at DEGREES clockwise from straight up and RADIUS from the gauge's
+# centre for the design client size (centre 176,143).
+polar() { awk -v d="$1" -v r="$2" 'BEGIN { a = d * 3.14159265358979 / 180; printf "%d %d", 176.5 + r * sin(a), 143.5 - r * cos(a) }'; }
+
+echo "== a 2.00 package opens, shows its counts and draws the gauge"
+dir=$work/v200
+mkdir -p "$dir"
+make_package "$dir/DIVODODA.DAT" 2.00 132 66 0000.00.00 10 20 0 30 5
+start_viewer "$dir"
+win=$(window_of "Zubba Kibu package V2.00") || true
+if [ -z "$win" ]; then
+  fail "no window 'Zubba Kibu package V2.00'"
+else
+  state=$(probe "Zubba Kibu package V2.00")
+  expect_eq "class" "$(grep '^class' <<<"$state")" "class TfrmMain"
+  expect_eq "client size" "$(grep '^client' <<<"$state")" "client 352x326"
+  expect_eq "border icons" "$(grep '^sysmenu' <<<"$state")" "sysmenu 1 maximizebox 1 minimizebox 0 sizeable 1"
+  expect_eq "boxes" "$(grep '^child Edit' <<<"$state" | tr '\n' '|')" "child Edit 66|child Edit 0|"
+  expect_eq "X client size" "$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "352x326"
+  sleep 1
+  shot=$work/v200.png
+  import -window "$win" "$shot"
+  face=$(pixel "$shot" 4 4)
+  # Day 0: each batch in the stage of its number, so the totals are the
+  # counts: stage 0 spans 5-40 degrees, 1 40-110, 3 110-215, 4 215-232.5.
+  # DEGREES RADIUS COLOUR WHAT; the ring lies halfway between hub (27) and rim (111).
+  while read -r degrees radius want what; do
+    [ "$want" = face ] && want=$face
+    read -r x y <<<"$(polar "$degrees" "$radius")"
+    expect_eq "gauge at $degrees degrees, radius $radius ($what)" "$(pixel "$shot" "$x" "$y")" "$want"
+  done <<'EOF2'
+22.5 69 20BF70 stage 0
+75 69 EFE04F stage 1
+162.5 69 FF8F30 stage 3
+223.75 69 F01F00 stage 4
+300 69 face past the last sector
+0 69 face notch
+0 111 face notch over the rim
+0 0 face hub
+30 111 000000 rim
+90 111 000000 rim
+180 111 000000 rim
+270 111 000000 rim
+EOF2
+  [ -n "${KIBU_WINE_SCREENSHOT:-}" ] && cp "$shot" "$KIBU_WINE_SCREENSHOT"
+  press "$win" alt+F4
+  expect_eq "exit code after closing" "$(wait_for_exit)" 0
+fi
+
+echo "== a 1.10 package of exactly 82 bytes opens"
+dir=$work/v110
+mkdir -p "$dir"
+make_package "$dir/DIVODODA.DAT" 1.10 82 42 0000.00.00
+start_viewer "$dir"
+win=$(window_of "Zubba Kibu package V1.10") || true
+if [ -z "$win" ]; then
+  fail "no window 'Zubba Kibu package V1.10'"
+else
+  expect_eq "boxes" "$(probe "Zubba Kibu package V1.10" | grep '^child Edit' | tr '\n' '|')" "child Edit 42|child Edit 0|"
+  press "$win" alt+F4
+  expect_eq "exit code" "$(wait_for_exit)" 0
+fi
+
+echo "== a wrong version: the Error message, then the program ends with 0"
+dir=$work/v305
+mkdir -p "$dir"
+make_package "$dir/DIVODODA.DAT" 3.05 132 1 0000.00.00
+start_viewer "$dir"
+win=$(window_of Error) || true
+if [ -z "$win" ]; then
+  fail "no Error box"
+else
+  expect_eq "message" "$(probe Error | grep '^child Static' | grep -v '^child Static $' | head -1)" \
+    'child Static Error! File "DIVODODA.DAT" has wrong version number: "3.05"'
+  press "$win" Return
+  expect_eq "exit code" "$(wait_for_exit)" 0
+fi
+
+echo "== no package: the open dialog; Cancel gives the message and exit code 0"
+dir=$work/none
+mkdir -p "$dir"
+start_viewer "$dir"
+win=$(window_of Open) || true
+if [ -z "$win" ]; then
+  fail "no Open dialog"
+else
+  press "$win" Escape
+  win=$(window_of Error) || true
+  if [ -z "$win" ]; then
+    fail "no Error box after Cancel"
+  else
+    expect_eq "message" "$(probe Error | grep '^child Static' | grep -v '^child Static $' | head -1)" \
+      'child Static Error! File "DIVODODA.DAT" does not exist or is invalid!'
+    press "$win" Return
+    expect_eq "exit code" "$(wait_for_exit)" 0
+  fi
+fi
+
+echo "== a 127-byte 2.00 file: the standard error box, then the window with empty boxes"
+dir=$work/short
+mkdir -p "$dir"
+make_package "$dir/DIVODODA.DAT" 2.00 127 66 0000.00.00 1 2 3 4 5
+start_viewer "$dir"
+win=$(window_of "Zubba Kibu package") || true
+if [ -z "$win" ]; then
+  fail "no box titled 'Zubba Kibu package'"
+else
+  expect_eq "message" "$(probe "Zubba Kibu package" | grep '^child Static' | grep -v '^child Static $' | head -1)" \
+    'child Static Stream read error.'
+  press "$win" Return
+  sleep 1
+  state=$(probe "Zubba Kibu package")
+  expect_eq "window after the error" "$(grep '^class' <<<"$state")" "class TfrmMain"
+  expect_eq "boxes" "$(grep '^child Edit' <<<"$state" | tr '\n' '|')" "child Edit |child Edit |"
+  win=$(window_of "Zubba Kibu package") || true
+  [ -n "$win" ] && press "$win" alt+F4
+  expect_eq "exit code" "$(wait_for_exit)" 0
+fi
+
+echo "== a bad date: its conversion error after the remaining count is shown"
+dir=$work/date
+mkdir -p "$dir"
+make_package "$dir/DIVODODA.DAT" 2.00 132 31 2026.1x.06 1 2 4 8 16
+start_viewer "$dir"
+win=$(window_of "Zubba Kibu package") || true
+if [ -z "$win" ]; then
+  fail "no box titled 'Zubba Kibu package'"
+else
+  expect_eq "message" "$(probe "Zubba Kibu package" | grep '^child Static' | grep -v '^child Static $' | head -1)" \
+    "child Static '1x' is not a valid integer value."
+  press "$win" Return
+  win=$(window_of "Zubba Kibu package V2.00") || true
+  expect_eq "boxes" "$(probe "Zubba Kibu package V2.00" | grep '^child Edit' | tr '\n' '|')" "child Edit 31|child Edit |"
+  [ -n "$win" ] && press "$win" alt+F4
+  expect_eq "exit code" "$(wait_for_exit)" 0
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
