@@ -60,11 +60,16 @@ start_viewer() {
 window_of() {
   timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
 }
-# Confirms or cancels a window with a key, as a user would.
+# Closes a window with a key (Return, Escape, alt+F4), as a user would; tries
+# again while the window is still there, in case the key came before its focus.
 press() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-  sleep 0.3
-  xdotool key "$2" 2>/dev/null || true
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    sleep 0.3
+    xdotool key "$2" 2>/dev/null || true
+    sleep 0.7
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+  done
 }
 wait_for_exit() {
   for _ in $(seq 1 100); do
