@@ -124,6 +124,7 @@ public:
     void SetBrushStyle(kibu::BrushStyle) override {}
     void Pie(const kibu::Rect&, kibu::Point, kibu::Point) override {}
     void Ellipse(const kibu::Rect&) override {}
+    void FillRect(const kibu::Rect&) override {}
     void MoveTo(kibu::Point) override {}
     void LineTo(kibu::Point) override {}
     kibu::Extent TextExtent(std::string_view) override { return {W_, H_}; }

@@ -53,6 +53,7 @@ public:
         Ops.push_back("Pie" + Str(B) + Str(First) + Str(Second) + State());
     }
     void Ellipse(const Rect& B) override { Ops.push_back("Ellipse" + Str(B) + State()); }
+    void FillRect(const Rect& R) override { Ops.push_back("FillRect" + Str(R) + State()); }
     void MoveTo(Point P) override { Ops.push_back("MoveTo" + Str(P)); }
     void LineTo(Point P) override { Ops.push_back("LineTo" + Str(P) + State()); }
     kibu::Extent TextExtent(std::string_view Text) override

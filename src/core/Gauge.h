@@ -54,6 +54,8 @@ public:
     virtual void Pie(const Rect& Bounds, Point First, Point Second) = 0;
     // The ellipse inscribed in Bounds.
     virtual void Ellipse(const Rect& Bounds) = 0;
+    // R in the brush colour, no outline; nothing under a clear brush or for an empty R.
+    virtual void FillRect(const Rect& R) = 0;
     virtual void MoveTo(Point To) = 0;
     // A line from the current position up to, not including, To.
     virtual void LineTo(Point To) = 0;

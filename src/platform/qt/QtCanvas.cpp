@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -119,6 +121,16 @@ void TQtCanvas::Ellipse(const kibu::Rect& Bounds)
     QPainterPath Round;
     Round.addEllipse(OutlineRect(Bounds));
     DrawFigure(Round);
+}
+
+void TQtCanvas::FillRect(const kibu::Rect& R)
+{
+    if (Painter_ == nullptr || BrushStyle_ != kibu::BrushStyle::Solid || R.Right <= R.Left || R.Bottom <= R.Top)
+        return;
+    // Whole pixels, as given: edges stay sharp at any device scale.
+    const auto Width = static_cast<int>(std::min<std::int64_t>(std::int64_t{R.Right} - R.Left, INT_MAX));
+    const auto Height = static_cast<int>(std::min<std::int64_t>(std::int64_t{R.Bottom} - R.Top, INT_MAX));
+    Painter_->fillRect(QRect(R.Left, R.Top, Width, Height), QtColor(BrushColor_));
 }
 
 void TQtCanvas::LineTo(kibu::Point To)

@@ -27,6 +27,7 @@ public:
     void SetBrushStyle(kibu::BrushStyle Style) override { BrushStyle_ = Style; }
     void Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Second) override;
     void Ellipse(const kibu::Rect& Bounds) override;
+    void FillRect(const kibu::Rect& R) override;
     void MoveTo(kibu::Point To) override { Position_ = To; }
     void LineTo(kibu::Point To) override;
     kibu::Extent TextExtent(std::string_view Text) override;

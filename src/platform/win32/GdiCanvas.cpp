@@ -110,6 +110,15 @@ void TGdiCanvas::Ellipse(const kibu::Rect& Bounds)
     ::Ellipse(Dc_, Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom);
 }
 
+void TGdiCanvas::FillRect(const kibu::Rect& R)
+{
+    if (Dc_ == nullptr || BrushStyle_ != kibu::BrushStyle::Solid)
+        return;
+    Prepare();
+    const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    ::FillRect(Dc_, &Area, Brush_);
+}
+
 void TGdiCanvas::MoveTo(kibu::Point To)
 {
     if (Dc_ != nullptr)
