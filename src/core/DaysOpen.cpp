@@ -5,6 +5,7 @@
 #include "StringTable.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 namespace kibu {
@@ -59,17 +60,29 @@ std::int64_t EncodeDate(std::int32_t Year, std::int32_t Month, std::int32_t Day)
     throw ConvertError(std::string(strings::InvalidDateError));
 }
 
+std::string DateText(std::int64_t DayNumber)
+{
+    using namespace std::chrono;
+    const year_month_day Date{sys_days{days{DayNumber}}};
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%04d-%02u-%02u", static_cast<int>(Date.year()),
+                  static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()));
+    return Text;
+}
+
+std::int64_t OpeningDayNumber(std::string_view OpenDateText, const LocalClock& Now)
+{
+    if (OpenDateText == TodayDateText)
+        return DayNumber(Now());
+    const std::int32_t Day = StrToInt(Piece(OpenDateText, 9, 2));
+    const std::int32_t Month = StrToInt(Piece(OpenDateText, 6, 2));
+    const std::int32_t Year = StrToInt(Piece(OpenDateText, 1, 4));
+    return EncodeDate(Year, Month, Day);
+}
+
 std::int32_t ComputeDaysOpen(std::string_view OpenDateText, const LocalClock& Now)
 {
-    std::int64_t OpeningDay = 0;
-    if (OpenDateText == TodayDateText) {
-        OpeningDay = DayNumber(Now());
-    } else {
-        const std::int32_t Day = StrToInt(Piece(OpenDateText, 9, 2));
-        const std::int32_t Month = StrToInt(Piece(OpenDateText, 6, 2));
-        const std::int32_t Year = StrToInt(Piece(OpenDateText, 1, 4));
-        OpeningDay = EncodeDate(Year, Month, Day);
-    }
+    const std::int64_t OpeningDay = OpeningDayNumber(OpenDateText, Now);
     // A second reading, after the first: midnight may pass in between.
     const LocalMoment Current = Now();
     std::int64_t Difference = (DayNumber(Current) - OpeningDay) * MillisecondsPerDay + Current.MillisecondOfDay;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace kibu {
@@ -27,6 +28,13 @@ inline constexpr std::string_view TodayDateText = "0000.00.00";
 // Day number on the proleptic Gregorian calendar; throws ConvertError
 // "Invalid argument to date encode" for a date that does not exist in years 1 to 9999.
 std::int64_t EncodeDate(std::int32_t Year, std::int32_t Month, std::int32_t Day);
+
+// "2026-12-16" for a day number from EncodeDate, the form --at reads; years past 9999 get more digits.
+std::string DateText(std::int64_t DayNumber);
+
+// The day number of the opening date in OpenDateText, read as ComputeDaysOpen
+// reads it ("0000.00.00" is the clock's date, one reading), with the same ConvertError.
+std::int64_t OpeningDayNumber(std::string_view OpenDateText, const LocalClock& Now);
 
 // Days between the opening date in OpenDateText ("YYYY.MM.DD", taken at 00:00
 // local time; "0000.00.00" is today) and the clock's current moment, as an
