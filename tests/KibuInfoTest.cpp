@@ -1,6 +1,8 @@
 // kibu-info run as a process on package files made here.
 
 #include "CaseName.h"
+#include "Forecast.h"
+#include "ForecastChart.h"
 #include "Gauge.h"
 #include "GaugeSampling.h"
 #include "PackageWriter.h"
@@ -67,8 +69,8 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
     return {WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status), ReadAll(Out), ReadAll(Err)};
 }
 
-const std::string Usage =
-    "usage: kibu-info [--json] [--at DATE[THH:MM[:SS]]] [--render FILE.png [--size WxH] [--scale N]] [FILE]\n";
+const std::string Usage = "usage: kibu-info [--json] [--at DATE[THH:MM[:SS]]] [--forecast] "
+                          "[--render FILE.png [--size WxH] [--scale N]] [FILE]\n";
 
 PackageImage V200(std::string_view Date) // day 10 of 2026.12.06 gives stages 0 1 0 2 28 0 0
 {
@@ -86,10 +88,34 @@ struct InfoCase {
 
 void PrintTo(const InfoCase& C, std::ostream* Out) { *Out << C.Name; }
 
+// The forecast of V200 on its own dates; Today marks the row of day 7.
+std::string Forecast200Table(std::string_view Today)
+{
+    std::string Table = "Date        Day  S0  S1  S2  S3  S4  S5  S6\n"
+                        "2026-12-06    0   1   2   4   8  16   0   0\n"
+                        "2026-12-07    1   1   2   0  12  16   0   0\n"
+                        "2026-12-11    5   1   2   0   4  24   0   0\n"
+                        "2026-12-12    6   0   1   2   0  28   0   0\n"
+                        "2026-12-13    7   0   1   0   2  28   0   0" + std::string(Today) + "\n"
+                        "2026-12-18   12   0   0   1   0  30   0   0\n"
+                        "2026-12-19   13   0   0   0   1  30   0   0\n"
+                        "2026-12-24   18   0   0   0   0  31   0   0\n"
+                        "2027-01-03   28   0   0   0   0  15  16   0\n"
+                        "2027-01-04   29   0   0   0   0   7  24   0\n"
+                        "2027-01-05   30   0   0   0   0   1   6  24\n"
+                        "2027-01-06   31   0   0   0   0   0   1  30\n"
+                        "2027-01-07   32   0   0   0   0   0   0  31\n";
+    return Table;
+}
+
 std::vector<InfoCase> InfoCases()
 {
     const std::string Text200 = "Version:     2.00\nRemaining:   31\nOpened:      2026.12.06\nDays open:   10\n"
                                 "Batches:     1 2 4 8 16\nStages 0-6:  0 1 0 2 28 0 0\n";
+    const std::string Head200 = "Version:     2.00\nRemaining:   31\nOpened:      2026.12.06\n";
+    const std::string Tail200 = "Batches:     1 2 4 8 16\nAll stage 6: day 32, 2027-01-07\n\n";
+    const PackageImage V110 = PackageImage::Valid("1.10", 82).Fields(42, "2026.11.17");
+    const std::string Head110 = "Version:     1.10\nRemaining:   42\nOpened:      2026.11.17\n";
     return {
         {"text for 2.00, default file", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--at", "2026-12-16T15:00"}, 0,
          Text200},
@@ -128,6 +154,77 @@ std::vector<InfoCase> InfoCases()
         {"scale out of range", {}, {"--render", "g.png", "--scale", "9"}, 2, "",
          "kibu-info: --scale takes a whole number from 1 to 8\n" + Usage},
         {"version", {}, {"--version"}, 0, "kibu-info 1.0.0.5\n"},
+
+        {"forecast text for 2.00", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--forecast", "--at", "2026-12-16"}, 0,
+         Head200 + "Days open:   10\n" + Tail200 + Forecast200Table("  < today")},
+        {"forecast json for 2.00", {{"p.dat", V200("2026.12.06")}}, {"p.dat", "--at=2026-12-16T23:59:59", "--forecast",
+         "--json"}, 0,
+         R"({"version":"2.00","remaining":31,"opened":"2026.12.06","days_open":10,"batch_counts":[1,2,4,8,16],)"
+         R"("all_in_last_stage_day":32,"today_row":4,"forecast":[)"
+         R"({"date":"2026-12-06","day":0,"stage_totals":[1,2,4,8,16,0,0]},)"
+         R"({"date":"2026-12-07","day":1,"stage_totals":[1,2,0,12,16,0,0]},)"
+         R"({"date":"2026-12-11","day":5,"stage_totals":[1,2,0,4,24,0,0]},)"
+         R"({"date":"2026-12-12","day":6,"stage_totals":[0,1,2,0,28,0,0]},)"
+         R"({"date":"2026-12-13","day":7,"stage_totals":[0,1,0,2,28,0,0]},)"
+         R"({"date":"2026-12-18","day":12,"stage_totals":[0,0,1,0,30,0,0]},)"
+         R"({"date":"2026-12-19","day":13,"stage_totals":[0,0,0,1,30,0,0]},)"
+         R"({"date":"2026-12-24","day":18,"stage_totals":[0,0,0,0,31,0,0]},)"
+         R"({"date":"2027-01-03","day":28,"stage_totals":[0,0,0,0,15,16,0]},)"
+         R"({"date":"2027-01-04","day":29,"stage_totals":[0,0,0,0,7,24,0]},)"
+         R"({"date":"2027-01-05","day":30,"stage_totals":[0,0,0,0,1,6,24]},)"
+         R"({"date":"2027-01-06","day":31,"stage_totals":[0,0,0,0,0,1,30]},)"
+         R"({"date":"2027-01-07","day":32,"stage_totals":[0,0,0,0,0,0,31]}]})"
+         "\n"},
+        {"forecast opened in the future marks no row", {{"DIVODODA.DAT", V200("2026.12.06")}},
+         {"--forecast", "--at", "2026-12-01T08:00"}, 0,
+         Head200 + "Days open:   4 (the opening date is still ahead; no row is today)\n" + Tail200 +
+             Forecast200Table("")},
+        {"forecast opened tomorrow marks no row", {{"DIVODODA.DAT", PackageImage(V110).Fields(42, "2026.12.17")}},
+         {"--forecast", "--json", "--at", "2026-12-16T12:00"}, 0,
+         R"({"version":"1.10","remaining":42,"opened":"2026.12.17","days_open":0,"batch_counts":[0,0,0,0,42],)"
+         R"("all_in_last_stage_day":30,"today_row":null,"forecast":[)"
+         R"({"date":"2026-12-17","day":0,"stage_totals":[0,0,0,0,42,0,0]},)"
+         R"({"date":"2027-01-16","day":30,"stage_totals":[0,0,0,0,0,0,42]}]})"
+         "\n"},
+        {"forecast for 1.10 on day 29", {{"DIVODODA.DAT", V110}}, {"--forecast", "--at", "2026-12-16T12:00"}, 0,
+         Head110 + "Days open:   29\nBatches:     0 0 0 0 42\nAll stage 6: day 30, 2026-12-17\n\n"
+                   "Date        Day  S0  S1  S2  S3  S4  S5  S6\n"
+                   "2026-11-17    0   0   0   0   0  42   0   0  < today\n"
+                   "2026-12-17   30   0   0   0   0   0   0  42\n"},
+        {"forecast for 1.10 on day 30", {{"DIVODODA.DAT", V110}}, {"--forecast", "--json", "--at", "2026-12-17"}, 0,
+         R"({"version":"1.10","remaining":42,"opened":"2026.11.17","days_open":30,"batch_counts":[0,0,0,0,42],)"
+         R"("all_in_last_stage_day":30,"today_row":1,"forecast":[)"
+         R"({"date":"2026-11-17","day":0,"stage_totals":[0,0,0,0,42,0,0]},)"
+         R"({"date":"2026-12-17","day":30,"stage_totals":[0,0,0,0,0,0,42]}]})"
+         "\n"},
+        {"forecast for a package opened today", {{"DIVODODA.DAT", V200("0000.00.00")}},
+         {"--forecast", "--at", "2026-12-16T23:00"}, 0,
+         "Version:     2.00\nRemaining:   31\nOpened:      0000.00.00\nDays open:   0\n"
+         "Batches:     1 2 4 8 16\nAll stage 6: day 32, 2027-01-17\n\n"
+         "Date        Day  S0  S1  S2  S3  S4  S5  S6\n"
+         "2026-12-16    0   1   2   4   8  16   0   0  < today\n"
+         "2026-12-17    1   1   2   0  12  16   0   0\n"
+         "2026-12-21    5   1   2   0   4  24   0   0\n"
+         "2026-12-22    6   0   1   2   0  28   0   0\n"
+         "2026-12-23    7   0   1   0   2  28   0   0\n"
+         "2026-12-28   12   0   0   1   0  30   0   0\n"
+         "2026-12-29   13   0   0   0   1  30   0   0\n"
+         "2027-01-03   18   0   0   0   0  31   0   0\n"
+         "2027-01-13   28   0   0   0   0  15  16   0\n"
+         "2027-01-14   29   0   0   0   0   7  24   0\n"
+         "2027-01-15   30   0   0   0   0   1   6  24\n"
+         "2027-01-16   31   0   0   0   0   0   1  30\n"
+         "2027-01-17   32   0   0   0   0   0   0  31\n"},
+        {"forecast with a bad date piece", {{"x", V200("2026.1x.06")}}, {"--forecast", "x"}, 1, "",
+         "'1x' is not a valid integer value\n"},
+        {"forecast with no such date", {{"x", V200("1900.02.29")}}, {"--forecast", "--json", "x"}, 1, "",
+         "Invalid argument to date encode\n"},
+        {"forecast of a missing file", {}, {"--forecast", "--render", "c.png", "missing.dat"}, 1, "",
+         "Error! File \"missing.dat\" does not exist or is invalid!\n"},
+        {"forecast takes no value", {}, {"--forecast=yes"}, 2, "",
+         "kibu-info: Unexpected value after '--forecast'.\n" + Usage},
+        {"forecast size without render", {}, {"--forecast", "--size", "640x360"}, 2, "",
+         "kibu-info: --size and --scale go with --render\n" + Usage},
     };
 }
 
@@ -161,15 +258,21 @@ TEST(KibuInfo, ControlBytesInTheDateAreEscapedInBothForms)
     const std::string Date = "2026\x1b" "12.7\0"s;
     ASSERT_EQ(Date.size(), 10u);
     V200(Date).WriteTo(Dir / "DIVODODA.DAT");
-    const ToolResult Text = RunTool(Dir.Path(), {"--at", "2026-12-17"});
-    EXPECT_EQ(Text.Exit, 0) << Text.Err;
-    EXPECT_NE(Text.Out.find("Opened:      2026\\x1B12.7\\x00\n"), std::string::npos) << Text.Out;
-    EXPECT_NE(Text.Out.find("Days open:   10\n"), std::string::npos) << Text.Out;
-    const ToolResult Json = RunTool(Dir.Path(), {"--json", "--at", "2026-12-17"});
-    EXPECT_NE(Json.Out.find(R"("opened":"2026\u001B12.7\u0000")"), std::string::npos) << Json.Out;
-    for (const std::string& Out : {Text.Out, Json.Out})
-        for (const char Ch : Out)
-            EXPECT_TRUE(Ch == '\n' || (Ch >= 0x20 && Ch < 0x7F)) << "raw byte " << int(Ch);
+    for (const bool Forecast : {false, true}) {
+        std::vector<std::string> Args{"--at", "2026-12-17"};
+        if (Forecast)
+            Args.push_back("--forecast");
+        const ToolResult Text = RunTool(Dir.Path(), Args);
+        EXPECT_EQ(Text.Exit, 0) << Text.Err;
+        EXPECT_NE(Text.Out.find("Opened:      2026\\x1B12.7\\x00\n"), std::string::npos) << Text.Out;
+        EXPECT_NE(Text.Out.find("Days open:   10\n"), std::string::npos) << Text.Out;
+        Args.push_back("--json");
+        const ToolResult Json = RunTool(Dir.Path(), Args);
+        EXPECT_NE(Json.Out.find(R"("opened":"2026\u001B12.7\u0000")"), std::string::npos) << Json.Out;
+        for (const std::string& Out : {Text.Out, Json.Out})
+            for (const char Ch : Out)
+                EXPECT_TRUE(Ch == '\n' || (Ch >= 0x20 && Ch < 0x7F)) << "raw byte " << int(Ch);
+    }
 }
 
 TEST(KibuInfo, FifoFailsAtOnceAndFilesStayUnchanged)
@@ -219,6 +322,77 @@ TEST(KibuInfo, RendersTheGauge)
         EXPECT_EQ(At(0, G.Radius), qRgb(240, 240, 240) & 0xFFFFFF) << "notch";
         EXPECT_EQ(At(90, G.Radius), 0u) << "rim";
     }
+}
+
+// The chart puts each stage's band where the forecast puts it, and frames today's column.
+TEST(KibuInfo, RendersTheForecastChart)
+{
+    namespace chart = kibu::chart;
+    const auto Rows = kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16});
+    const QRgb Face = qRgb(240, 240, 240) & 0xFFFFFF, Ink = 0;
+    struct Render {
+        std::vector<std::string> Args;
+        int W, H, Scale;
+    };
+    for (const Render& R : {Render{{}, chart::DefaultWidth, chart::DefaultHeight, 1},
+                            {{"--scale", "2"}, chart::DefaultWidth, chart::DefaultHeight, 2},
+                            {{"--size", "900x500"}, 900, 500, 1}}) {
+        TempDir Dir;
+        V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+        std::vector<std::string> Args{"--forecast", "--at", "2026-12-16", "--render", "chart.png"};
+        Args.insert(Args.end(), R.Args.begin(), R.Args.end());
+        const ToolResult Run = RunTool(Dir.Path(), Args);
+        ASSERT_EQ(Run.Exit, 0) << Run.Err;
+        EXPECT_NE(Run.Out.find("  < today\n"), std::string::npos) << "the table is printed too";
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 2);
+        const QImage Image(QString::fromStdString((Dir / "chart.png").string()));
+        ASSERT_EQ(Image.size(), QSize(R.W * R.Scale, R.H * R.Scale));
+
+        const chart::Layout L = chart::ComputeLayout(R.W, R.H, Rows);
+        // The colour at logical pixel (X, Y), in the middle of its device pixels.
+        const auto At = [&](double X, double Y) {
+            return Image.pixel(static_cast<int>(X * R.Scale + R.Scale / 2), static_cast<int>(Y * R.Scale + R.Scale / 2)) &
+                   0xFFFFFF;
+        };
+        const auto Middle = [&](int Day) { return (chart::ColumnLeft(L, Day) + chart::ColumnLeft(L, Day + 1)) / 2.0; };
+        // Halfway up a band: a value within it, between two whole values.
+        const auto Height = [&](double Value) {
+            return L.Plot.Bottom - Value * (L.Plot.Bottom - L.Plot.Top) / static_cast<double>(L.AxisMax);
+        };
+        const std::string Case = std::to_string(R.W) + "x" + std::to_string(R.H) + " at " + std::to_string(R.Scale);
+        // Day 0 from the bottom: 16 in stage 4, 8 in 3, 4 in 2, 2 in 1, 1 in 0.
+        for (const auto& [Value, Stage] : {std::pair{8.0, 4}, {20.0, 3}, {26.0, 2}, {29.0, 1}, {30.5, 0}})
+            EXPECT_EQ(At(Middle(0), Height(Value)), Rgb(kibu::gauge::StageColors[Stage])) << Case << " day 0 at " << Value;
+        // Day 30: 24 in stage 6, 6 in 5, 1 in 4; from day 32 all in 6.
+        for (const auto& [Value, Stage] : {std::pair{12.0, 6}, {27.0, 5}, {30.5, 4}})
+            EXPECT_EQ(At(Middle(30), Height(Value)), Rgb(kibu::gauge::StageColors[Stage])) << Case << " day 30 at " << Value;
+        EXPECT_EQ(At(Middle(L.DayCount - 1), Height(30.5)), Rgb(kibu::gauge::StageColors[6])) << Case;
+        EXPECT_EQ(At(Middle(20), Height(35)), Face) << Case << " above the bars";
+        // Today is day 10: its column's edges are framed, its bar shows between them.
+        EXPECT_EQ(At(chart::ColumnLeft(L, 10), Height(20)), Ink) << Case;
+        EXPECT_EQ(At(chart::ColumnLeft(L, 11), Height(20)), Ink) << Case;
+        EXPECT_EQ(At(Middle(10), Height(20)), Rgb(kibu::gauge::StageColors[4])) << Case;
+        EXPECT_EQ(At(Middle(10), Height(35)), Face) << Case << " inside the frame, above the bar";
+        EXPECT_NE(At(chart::ColumnLeft(L, 9), Height(20)), Ink) << Case << " no frame around day 9";
+        // The legend's first swatch.
+        EXPECT_EQ(At(L.Plot.Right + 22, L.Plot.Top + 6), Rgb(kibu::gauge::StageColors[0])) << Case;
+    }
+}
+
+// Before the opening date no column is today's, not even the one of the days it counts.
+TEST(KibuInfo, ForecastChartOfAFuturePackageFramesNoDay)
+{
+    namespace chart = kibu::chart;
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    const ToolResult Run = RunTool(Dir.Path(), {"--forecast", "--at", "2026-11-26", "--render", "chart.png"});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_NE(Run.Out.find("Days open:   10 (the opening date"), std::string::npos) << Run.Out;
+    const QImage Image(QString::fromStdString((Dir / "chart.png").string()));
+    const chart::Layout L =
+        chart::ComputeLayout(chart::DefaultWidth, chart::DefaultHeight, kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16}));
+    for (int Day = 0; Day < L.DayCount; ++Day)
+        EXPECT_NE(Image.pixel(chart::ColumnLeft(L, Day), (L.Plot.Top + L.Plot.Bottom) / 2) & 0xFFFFFF, 0u) << Day;
 }
 
 } // namespace

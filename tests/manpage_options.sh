@@ -8,7 +8,7 @@ exe=$1
 page=$2
 
 help_options=$("$exe" --help |
-  awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on && NF' |
+  awk '/^Options:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^ +-/' |
   sed -E 's/^ +//; s/ {2,}.*$//; s/[<>]//g' | sort)
 page_options=$(awk '/^\.SH/ { on = ($2 == "OPTIONS"); next } on && tag { print } { tag = ($0 ~ /^\.TP/) }' "$page" |
   sed -E 's/\\f[BIRP]//g; s/\\-/-/g' | sort)

@@ -1,10 +1,14 @@
 #pragma once
 // kibu-info's two output forms. No Qt: the text is built from the package state alone.
 
+#include "DaysOpen.h"
+#include "Forecast.h"
 #include "PackageState.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kibu::info {
 
@@ -22,5 +26,22 @@ std::string VersionText(std::uint16_t PackageVersion);
 // OpenedText is the date field as read.
 std::string TextReport(const PackageState& State, std::string_view OpenedText);
 std::string JsonReport(const PackageState& State, std::string_view OpenedText);
+
+// The forecast of a loaded package, as --forecast prints and draws it.
+struct ForecastView {
+    std::int64_t OpeningDay = 0; // day number (EncodeDate) of day 0
+    std::vector<ForecastRow> Rows;
+    // The row in force on the package's DaysOpen; none while the opening date
+    // is still ahead, since DaysOpen then counts the days until it.
+    std::optional<std::size_t> TodayRow;
+    std::int32_t AllInLastStageDay = 0;
+};
+
+// State with DaysOpen computed at the moment Now; throws ConvertError for a
+// date field that does not convert, as ComputeDaysOpen does.
+ForecastView MakeForecastView(const PackageState& State, std::string_view OpenedText, const LocalMoment& Now);
+
+std::string ForecastTextReport(const PackageState& State, std::string_view OpenedText, const ForecastView& View);
+std::string ForecastJsonReport(const PackageState& State, std::string_view OpenedText, const ForecastView& View);
 
 } // namespace kibu::info

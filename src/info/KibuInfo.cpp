@@ -1,8 +1,9 @@
-// kibu-info: a package's state on the command line, and its gauge as a PNG,
-// from the same code as the viewer.
+// kibu-info: a package's state or its ripeness forecast on the command line,
+// and its gauge or forecast chart as a PNG, from the same code as the viewer.
 
 #include "DaysOpen.h"
 #include "Errors.h"
+#include "ForecastChart.h"
 #include "Gauge.h"
 #include "ImageRender.h"
 #include "InfoOutput.h"
@@ -18,6 +19,7 @@
 #include <QSize>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -26,10 +28,13 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 constexpr const char* Usage =
-    "usage: kibu-info [--json] [--at DATE[THH:MM[:SS]]] [--render FILE.png [--size WxH] [--scale N]] [FILE]";
-// The viewer's face: a fixed light background for rendered gauges.
+    "usage: kibu-info [--json] [--at DATE[THH:MM[:SS]]] [--forecast] [--render FILE.png [--size WxH] [--scale N]] "
+    "[FILE]";
+// The viewer's face: a fixed light background for rendered pictures.
 constexpr kibu::ColorValue RenderBackground = kibu::RGBValue(240, 240, 240);
 constexpr int MaxRenderSide = 16384;
+const QSize GaugeSize(352, 326);
+const QSize ChartSize(kibu::chart::DefaultWidth, kibu::chart::DefaultHeight);
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -94,12 +99,10 @@ kibu::PackageState LoadPackage(const std::string& FileName)
     return State;
 }
 
-void RenderGauge(const kibu::StageArray& Totals, QSize Size, int Scale, const QString& FileName)
+// The one path from a drawing on the canvas to a PNG, for the gauge and the chart.
+void RenderImage(QSize Size, int Scale, const QString& FileName, const std::function<void(kibu::Canvas&)>& Draw)
 {
-    RenderPng(
-        Size.width(), Size.height(), Scale, RenderBackground,
-        [&](kibu::Canvas& Canvas) { kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, RenderBackground); },
-        FileName.toStdString());
+    RenderPng(Size.width(), Size.height(), Scale, RenderBackground, Draw, FileName.toStdString());
 }
 
 int Run(const QStringList& Arguments)
@@ -111,13 +114,19 @@ int Run(const QStringList& Arguments)
     const QCommandLineOption Json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
     const QCommandLineOption At(QStringLiteral("at"), QStringLiteral("Count the days open at this local moment."),
                                 QStringLiteral("DATE[THH:MM[:SS]]"));
-    const QCommandLineOption Render(QStringLiteral("render"), QStringLiteral("Draw the gauge into a PNG file."),
+    const QCommandLineOption Forecast(
+        QStringLiteral("forecast"),
+        QStringLiteral("Print the stage totals from the opening day on, a row for each day they change; "
+                       "with --render, draw them as a chart."));
+    const QCommandLineOption Render(QStringLiteral("render"),
+                                    QStringLiteral("Draw the gauge (the chart with --forecast) into a PNG file."),
                                     QStringLiteral("FILE.png"));
-    const QCommandLineOption SizeOption(QStringLiteral("size"), QStringLiteral("Client size to draw for (352x326)."),
-                                        QStringLiteral("WxH"), QStringLiteral("352x326"));
+    const QCommandLineOption SizeOption(
+        QStringLiteral("size"), QStringLiteral("Size to draw for (352x326 for the gauge, 640x360 for the chart)."),
+        QStringLiteral("WxH"));
     const QCommandLineOption ScaleOption(QStringLiteral("scale"), QStringLiteral("Device pixels per pixel (1)."),
                                          QStringLiteral("N"), QStringLiteral("1"));
-    Parser.addOptions({Json, At, Render, SizeOption, ScaleOption});
+    Parser.addOptions({Json, At, Forecast, Render, SizeOption, ScaleOption});
     const QCommandLineOption Help = Parser.addHelpOption();
     const QCommandLineOption VersionOption = Parser.addVersionOption();
 
@@ -142,20 +151,40 @@ int Run(const QStringList& Arguments)
         throw UsageError("--size and --scale go with --render");
     const std::optional<kibu::LocalMoment> Moment =
         Parser.isSet(At) ? std::optional(ParseMoment(Parser.value(At))) : std::nullopt;
-    const QSize Size = ParseSize(Parser.value(SizeOption));
+    const bool Forecasting = Parser.isSet(Forecast);
+    const QSize Size = Parser.isSet(SizeOption) ? ParseSize(Parser.value(SizeOption))
+                                                : (Forecasting ? ChartSize : GaugeSize);
     const int Scale = ParseScale(Parser.value(ScaleOption));
 
     const std::string FileName = Files.isEmpty() ? std::string(kibu::strings::DefaultPackageFileName)
                                                  : Local8(Files.constFirst());
     kibu::PackageState State = LoadPackage(FileName);
-    const kibu::LocalClock Clock = Moment ? kibu::LocalClock([&] { return *Moment; }) : kibu::LocalClock(kibu::SystemLocalNow);
-    State.DaysOpen = kibu::ComputeDaysOpen(State.OpenDateText, Clock);
+    // One reading: the days open and the forecast's today agree even across midnight.
+    const kibu::LocalMoment Now = Moment ? *Moment : kibu::SystemLocalNow();
+    State.DaysOpen = kibu::ComputeDaysOpen(State.OpenDateText, [&] { return Now; });
     State.StageTotals = kibu::DistributeStages(State.PackageVersion, State.DaysOpen, State.BatchCounts);
 
-    if (Parser.isSet(Render))
-        RenderGauge(State.StageTotals, Size, Scale, Parser.value(Render));
-    const std::string Report = Parser.isSet(Json) ? kibu::info::JsonReport(State, State.OpenDateText)
-                                                  : kibu::info::TextReport(State, State.OpenDateText);
+    std::string Report;
+    if (Forecasting) {
+        const kibu::info::ForecastView View = kibu::info::MakeForecastView(State, State.OpenDateText, Now);
+        if (Parser.isSet(Render)) {
+            const std::optional<std::int32_t> Today =
+                View.TodayRow ? std::optional(State.DaysOpen) : std::nullopt;
+            RenderImage(Size, Scale, Parser.value(Render), [&](kibu::Canvas& Canvas) {
+                kibu::DrawForecastChart(Canvas, Size.width(), Size.height(), View.Rows, Today,
+                                        kibu::DateText(View.OpeningDay), RenderBackground);
+            });
+        }
+        Report = Parser.isSet(Json) ? kibu::info::ForecastJsonReport(State, State.OpenDateText, View)
+                                    : kibu::info::ForecastTextReport(State, State.OpenDateText, View);
+    } else {
+        if (Parser.isSet(Render))
+            RenderImage(Size, Scale, Parser.value(Render), [&](kibu::Canvas& Canvas) {
+                kibu::DrawGauge(Canvas, Size.width(), Size.height(), State.StageTotals, RenderBackground);
+            });
+        Report = Parser.isSet(Json) ? kibu::info::JsonReport(State, State.OpenDateText)
+                                    : kibu::info::TextReport(State, State.OpenDateText);
+    }
     std::fputs(Report.c_str(), stdout);
     return 0;
 }
