@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "CaseName.h"
+#include "FileStream.h"
 #include "PackageState.h"
 #include "RizaVerurMain.h"
 #include "WindowTestSupport.h"
@@ -61,6 +62,8 @@ std::vector<LoadCase> LoadCases()
          false},
         {"81 byte 1.10 file", {{"DIVODODA.DAT", PackageImage::Valid("1.10", 81)}}, {},
          {Title + "Stream read error."}, Design, false, false},
+        {"chosen file in a folder named in Greek and Chinese", {{"Φρούτα 水果/DIVODODA.DAT", V200()}},
+         {"Φρούτα 水果/DIVODODA.DAT"}, {"dialog DIVODODA.DAT"}, "Zubba Kibu package V2.00", true, false},
         {"file removed between test and read", {{"DIVODODA.DAT", V200()}}, {},
          {Title + "Cannot open file \"$/DIVODODA.DAT\". " + MissingFileReason() + "."}, Design, false, false, true},
     };
@@ -82,14 +85,16 @@ TEST_P(LoadPackageTest, Scenario)
 {
     const LoadCase& C = GetParam();
     TempDir Dir;
+    // Names are UTF-8, as the platform gives them.
+    const auto InDir = [&](const std::string& Name) { return Dir.Path() / kibu::PathFromUtf8(Name); };
     for (const auto& [Name, Image] : C.Files) {
-        fs::create_directories((Dir / Name).parent_path());
-        Image.WriteTo(Dir / Name);
+        fs::create_directories(InDir(Name).parent_path());
+        Image.WriteTo(InDir(Name));
     }
     CurrentDir Here(Dir.Path());
     ScriptedDialogs Dialogs;
     for (const auto& Answer : C.Answers)
-        Dialogs.Answers.push_back(Answer ? std::optional(Utf8(Dir / *Answer)) : std::nullopt);
+        Dialogs.Answers.push_back(Answer ? std::optional(Utf8(InDir(*Answer))) : std::nullopt);
 
     Application.CreateForm(frmMain);
     int Tests = 0;
@@ -118,8 +123,8 @@ TEST_P(LoadPackageTest, Scenario)
         EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
     }
     for (const auto& [Name, Image] : C.Files) {
-        if (fs::exists(Dir / Name)) {
-            EXPECT_TRUE(CanLockExclusively(Dir / Name)) << Name << " left open";
+        if (fs::exists(InDir(Name))) {
+            EXPECT_TRUE(CanLockExclusively(InDir(Name))) << Name << " left open";
         }
     }
 }

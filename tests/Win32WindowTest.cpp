@@ -63,6 +63,26 @@ TEST_F(Win32WindowTest, WindowAsTheSystemSeesIt)
     EXPECT_EQ(Limits.ptMinTrackSize.y, 280);
 }
 
+// Both two-line labels fit their 26 pixels in the font the system gives the
+// layout's "MS Sans Serif".
+TEST_F(Win32WindowTest, LabelsFitInTheSystemsFont)
+{
+    HDC Dc = GetDC(Window);
+    const HGDIOBJ Old = SelectObject(Dc, Form->Backend().Font);
+    for (TLabel* Label : {Form->lblKibuSum, Form->lblDayCount}) {
+        const std::wstring Text = Wide(Label->Caption());
+        RECT Box{0, 0, Label->Bounds().Width, 0};
+        DrawTextW(Dc, Text.c_str(), -1, &Box, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_LE(Box.bottom, Label->Bounds().Height) << Label->Caption();
+        EXPECT_LE(Box.right, Label->Bounds().Width) << Label->Caption();
+    }
+    SIZE Days{};
+    GetTextExtentPoint32W(Dc, L"days", 4, &Days);
+    EXPECT_EQ(Form->Label1->Bounds().Width, Days.cx) << "sized to its text";
+    SelectObject(Dc, Old);
+    ReleaseDC(Window, Dc);
+}
+
 TEST_F(Win32WindowTest, BoxesAreReadOnlyTabStopsLimitedToThreeTypedCharacters)
 {
     for (TEdit* Box : {Form->edKibuSum, Form->edDayCount}) {

@@ -1,8 +1,12 @@
 // Reads a top-level window of another program as the system sees it, for the
 // tests that drive the real viewer under Wine:
-//   window_probe TITLE       class, caption, client size, style bits, and the
-//                            text of each child window (edit boxes, a message
-//                            box's text), one per line; exit 1 when not found.
+//   window_probe TITLE       class, caption, client size, style bits, the text
+//                            of each child window (edit boxes, a message box's
+//                            text), and the focused control with its selection,
+//                            one per line; exit 1 when not found.
+//   window_probe --resources EXE
+//                            the icon group MAINICON's image sizes, the
+//                            manifest's dependency, the version block's texts.
 
 #include <windows.h>
 
@@ -37,12 +41,61 @@ BOOL CALLBACK PrintChild(HWND Child, LPARAM)
     return TRUE;
 }
 
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE Width, Height, Colors, Reserved;
+    WORD Planes, BitCount;
+    DWORD BytesInRes;
+    WORD Id;
+};
+struct GroupIconHeader {
+    WORD Reserved, Type, Count;
+};
+#pragma pack(pop)
+
+int PrintResources(const wchar_t* Exe)
+{
+    const HMODULE Module = LoadLibraryExW(Exe, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (Module == nullptr)
+        return 1;
+    if (const HRSRC Group = FindResourceW(Module, L"MAINICON", MAKEINTRESOURCEW(14))) { // RT_GROUP_ICON
+        const auto* Header = static_cast<const GroupIconHeader*>(LockResource(LoadResource(Module, Group)));
+        const auto* Entries = reinterpret_cast<const GroupIconEntry*>(Header + 1);
+        for (WORD I = 0; I < Header->Count; ++I)
+            std::printf("icon %dx%d %d bits\n", Entries[I].Width, Entries[I].Height, Entries[I].BitCount);
+    }
+    if (const HRSRC Manifest = FindResourceW(Module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) { // RT_MANIFEST
+        const char* Text = static_cast<const char*>(LockResource(LoadResource(Module, Manifest)));
+        const std::string Xml(Text, SizeofResource(Module, Manifest));
+        std::printf("manifest common controls 6: %d\n",
+                    Xml.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
+                        Xml.find("version=\"6.0.0.0\"") != std::string::npos);
+    }
+    FreeLibrary(Module);
+    DWORD Ignored = 0;
+    const DWORD Size = GetFileVersionInfoSizeW(Exe, &Ignored);
+    std::string Block(Size, '\0');
+    if (Size > 0 && GetFileVersionInfoW(Exe, 0, Size, Block.data())) {
+        for (const wchar_t* Key : {L"FileDescription", L"FileVersion", L"InternalName", L"ProductName",
+                                   L"ProductVersion"}) {
+            wchar_t* Value = nullptr;
+            UINT Length = 0;
+            const std::wstring Path = std::wstring(L"\\StringFileInfo\\040904E4\\") + Key;
+            if (VerQueryValueW(Block.data(), Path.c_str(), reinterpret_cast<void**>(&Value), &Length))
+                std::printf("version %s %s\n", Utf8(Key).c_str(), Utf8(std::wstring(Value, Length ? Length - 1 : 0)).c_str());
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 3 && std::wstring(argv[1]) == L"--resources")
+        return PrintResources(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: window_probe TITLE\n");
+        std::fprintf(stderr, "usage: window_probe TITLE | --resources EXE\n");
         return 2;
     }
     const HWND Window = FindWindowW(nullptr, argv[1]);
@@ -59,5 +112,12 @@ int wmain(int argc, wchar_t** argv)
     std::printf("sysmenu %d maximizebox %d minimizebox %d sizeable %d\n", (Style & WS_SYSMENU) != 0,
                 (Style & WS_MAXIMIZEBOX) != 0, (Style & WS_MINIMIZEBOX) != 0, (Style & WS_THICKFRAME) != 0);
     EnumChildWindows(Window, PrintChild, 0);
+    GUITHREADINFO Thread{};
+    Thread.cbSize = sizeof Thread;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(Window, nullptr), &Thread) && Thread.hwndFocus != nullptr) {
+        const auto Selection = static_cast<DWORD>(SendMessageW(Thread.hwndFocus, EM_GETSEL, 0, 0));
+        std::printf("focus %s sel %lu-%lu\n", Utf8(TextOf(Thread.hwndFocus)).c_str(),
+                    static_cast<unsigned long>(LOWORD(Selection)), static_cast<unsigned long>(HIWORD(Selection)));
+    }
     return 0;
 }

@@ -85,6 +85,12 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 # centre for the design client size (centre 176,143).
 polar() { awk -v d="$1" -v r="$2" 'BEGIN { a = d * 3.14159265358979 / 180; printf "%d %d", 176.5 + r * sin(a), 143.5 - r * cos(a) }'; }
 
+echo "== the exe carries its icon group, manifest and version block"
+resources=$("$wine_run" "$probe" --resources "Z:${exe//\//\\}" 2>/dev/null | tr -d '\r' | tr '\n' '|')
+expect_eq "resources" "$resources" "icon 16x16 32 bits|icon 32x32 32 bits|icon 48x48 32 bits|manifest common controls 6: 1|\
+version FileDescription Displays Zubba Kibu packages.|version FileVersion 1.0.0.5|version InternalName RizaVerur|\
+version ProductName Zubba Kibu package|version ProductVersion 1.0.0.5|"
+
 echo "== a 2.00 package opens, shows its counts and draws the gauge"
 dir=$work/v200
 mkdir -p "$dir"
@@ -125,7 +131,19 @@ else
 180 111 000000 rim
 270 111 000000 rim
 EOF2
-  [ -n "${KIBU_WINE_SCREENSHOT:-}" ] && cp "$shot" "$KIBU_WINE_SCREENSHOT"
+  # Activation enters the first box and selects it; Tab moves on; typing
+  # changes nothing in a read-only box.
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  sleep 0.5
+  expect_eq "focus on activation" "$(probe "Zubba Kibu package V2.00" | grep '^focus')" "focus 66 sel 0-2"
+  xdotool key Tab
+  sleep 0.3
+  expect_eq "focus after Tab" "$(probe "Zubba Kibu package V2.00" | grep '^focus')" "focus 0 sel 0-1"
+  xdotool type 123
+  xdotool key Tab
+  sleep 0.3
+  expect_eq "boxes after typing" "$(probe "Zubba Kibu package V2.00" | grep '^child Edit' | tr '\n' '|')" \
+    "child Edit 66|child Edit 0|"
   press "$win" alt+F4
   expect_eq "exit code after closing" "$(wait_for_exit)" 0
 fi
@@ -167,6 +185,10 @@ win=$(window_of Open) || true
 if [ -z "$win" ]; then
   fail "no Open dialog"
 else
+  dialog=$(probe Open)
+  grep -qx "child Edit DIVODODA.DAT" <<<"$dialog" || fail "the dialog opens without the default name: $dialog"
+  grep -qx "child ComboBox DIVODODA.DAT" <<<"$dialog" || fail "the first file type is not active: $dialog"
+  grep -q "sizeable 1" <<<"$dialog" || fail "the dialog cannot be resized"
   press "$win" Escape
   win=$(window_of Error) || true
   if [ -z "$win" ]; then
