@@ -75,7 +75,10 @@ TEST_F(CountersTest, BadDateStopsAfterTheCount)
         const char* Message;
     };
     for (const Row& R : {Row{"2026.1x.06", "Zubba Kibu package: '1x' is not a valid integer value."},
-                         Row{"1900.02.29", "Zubba Kibu package: Invalid argument to date encode."}}) {
+                         Row{"1900.02.29", "Zubba Kibu package: Invalid argument to date encode."},
+                         // Package bytes are code page 1252, the box text UTF-8.
+                         Row{"2005.03.\xE9\xE9", "Zubba Kibu package: '\u00E9\u00E9' is not a valid integer value."},
+                         Row{"2005.03.\x80\x9D", "Zubba Kibu package: '\u20AC\u009D' is not a valid integer value."}}) {
         Dialogs.Shown.clear();
         ShowWith(31, R.Date);
         EXPECT_EQ(Dialogs.Shown, std::vector<std::string>{R.Message});

@@ -77,4 +77,27 @@ TEST_P(IntConvTest, BothConversionsAgree)
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntConvTest, testing::ValuesIn(IntCases), kibu::test::CaseName());
 
+// Package texts are code page 1252; the message is UTF-8 like every other.
+TEST(IntConv, ErrorNamesTheTextAsCodePage1252InUtf8)
+{
+    struct Row {
+        std::string Text;
+        const char* Message;
+    };
+    const Row Rows[] = {
+        {"\xE9\xE9", "'\u00E9\u00E9' is not a valid integer value"},
+        {"1\x80", "'1\u20AC' is not a valid integer value"},
+        {"\x81\x9D", "'\u0081\u009D' is not a valid integer value"},
+        {"\xFF\0\xE9"s, "'\u00FF' is not a valid integer value"},
+    };
+    for (const Row& R : Rows) {
+        try {
+            kibu::StrToInt(R.Text);
+            ADD_FAILURE() << "no error for " << R.Message;
+        } catch (const kibu::ConvertError& E) {
+            EXPECT_STREQ(E.what(), R.Message);
+        }
+    }
+}
+
 } // namespace

@@ -116,6 +116,17 @@ std::vector<InfoCase> InfoCases()
     const std::string Tail200 = "Batches:     1 2 4 8 16\nAll stage 6: day 32, 2027-01-07\n\n";
     const PackageImage V110 = PackageImage::Valid("1.10", 82).Fields(42, "2026.11.17");
     const std::string Head110 = "Version:     1.10\nRemaining:   42\nOpened:      2026.11.17\n";
+    const auto Text200As = [](const std::string& Opened) {
+        return "Version:     2.00\nRemaining:   31\nOpened:      " + Opened +
+               "\nDays open:   10\nBatches:     1 2 4 8 16\nStages 0-6:  0 1 0 2 28 0 0\n";
+    };
+    const auto Json200As = [](const std::string& Opened) {
+        return R"({"version":"2.00","remaining":31,"opened":")" + Opened +
+               R"(","days_open":10,"batch_counts":[1,2,4,8,16],"stage_totals":[0,1,0,2,28,0,0]})" "\n";
+    };
+    // Dates that convert (day "6\0") with code page 1252 bytes in the separators.
+    const std::string Letters = "2026\x80" "12\xE9" "6\0"s;
+    const std::string Controls = "2026\x81" "12\x9D" "6\0"s;
     return {
         {"text for 2.00, default file", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--at", "2026-12-16T15:00"}, 0,
          Text200},
@@ -135,6 +146,20 @@ std::vector<InfoCase> InfoCases()
          "\n"},
         {"control bytes in the date escaped", {{"DIVODODA.DAT", V200("\x1b[2J\"\\\x7f\xff\n\0"s)}},
          {"--at", "2026-12-16"}, 1, "", "'\\x0A' is not a valid integer value\n"}, // day piece "\n\0"
+        {"date as code page 1252 in text", {{"DIVODODA.DAT", V200(Letters)}}, {"--at", "2026-12-16"}, 0,
+         Text200As("2026\u20AC12\u00E96\\x00")},
+        {"date as code page 1252 in json", {{"DIVODODA.DAT", V200(Letters)}}, {"--json", "--at", "2026-12-16"}, 0,
+         Json200As(R"(2026\u20AC12\u00E96\u0000)")},
+        {"C1 controls of the date escaped in text", {{"DIVODODA.DAT", V200(Controls)}}, {"--at", "2026-12-16"}, 0,
+         Text200As(R"(2026\x8112\x9D6\x00)")},
+        {"C1 controls of the date escaped in json", {{"DIVODODA.DAT", V200(Controls)}},
+         {"--json", "--at", "2026-12-16"}, 0, Json200As(R"(2026\u008112\u009D6\u0000)")},
+        {"letters of a bad date piece shown", {{"x", V200("2005.03.\xE9\xE9")}}, {"x"}, 1, "",
+         "'\u00E9\u00E9' is not a valid integer value\n"},
+        {"controls of a bad date piece escaped", {{"x", V200("2005.03.\x9D\x1B")}}, {"x"}, 1, "",
+         "'\\x9D\\x1B' is not a valid integer value\n"},
+        {"backslash of a bad date piece escaped", {{"x", V200("2005.03.\\\x80")}}, {"x"}, 1, "",
+         "'\\\\\u20AC' is not a valid integer value\n"},
         {"missing file", {}, {"missing.dat"}, 1, "", "Error! File \"missing.dat\" does not exist or is invalid!\n"},
         {"missing default file", {}, {}, 1, "", "Error! File \"DIVODODA.DAT\" does not exist or is invalid!\n"},
         {"folder", {}, {"."}, 1, "", "Error! File \".\" does not exist or is invalid!\n"},
@@ -157,6 +182,10 @@ std::vector<InfoCase> InfoCases()
 
         {"forecast text for 2.00", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--forecast", "--at", "2026-12-16"}, 0,
          Head200 + "Days open:   10\n" + Tail200 + Forecast200Table("  < today")},
+        {"forecast text shows the date as code page 1252", {{"DIVODODA.DAT", V200(Letters)}},
+         {"--forecast", "--at", "2026-12-16"}, 0,
+         "Version:     2.00\nRemaining:   31\nOpened:      2026\u20AC12\u00E96\\x00\nDays open:   10\n" + Tail200 +
+             Forecast200Table("  < today")},
         {"forecast json for 2.00", {{"p.dat", V200("2026.12.06")}}, {"p.dat", "--at=2026-12-16T23:59:59", "--forecast",
          "--json"}, 0,
          R"({"version":"2.00","remaining":31,"opened":"2026.12.06","days_open":10,"batch_counts":[1,2,4,8,16],)"

@@ -1,5 +1,6 @@
 #include "IntConv.h"
 
+#include "Cp1252.h"
 #include "Errors.h"
 #include "StringTable.h"
 #include "TextFormat.h"
@@ -73,7 +74,8 @@ std::int32_t StrToInt(std::string_view Text)
     if (const auto Value = ParseInteger(Text))
         return *Value;
     // Named up to a zero byte, where the text ends for the conversion and the reader alike.
-    throw ConvertError(FormatText(strings::InvalidIntegerError, {Text.substr(0, Text.find('\0'))}));
+    // The text comes from a package file; messages are UTF-8.
+    throw ConvertError(FormatText(strings::InvalidIntegerError, {Cp1252ToUtf8(Text.substr(0, Text.find('\0')))}));
 }
 
 } // namespace kibu

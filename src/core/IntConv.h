@@ -18,7 +18,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view Text);
 std::int32_t StrToIntDef(std::string_view Text, std::int32_t Default) noexcept;
 
 // The value of Text; throws ConvertError "'<Text>' is not a valid integer value",
-// naming Text as given (up to a zero byte).
+// naming Text up to a zero byte, read as code page 1252, in UTF-8.
 std::int32_t StrToInt(std::string_view Text);
 
 } // namespace kibu

@@ -1,5 +1,6 @@
 #include "InfoOutput.h"
 
+#include "Cp1252.h"
 #include "StringTable.h"
 #include "TextFormat.h"
 
@@ -9,11 +10,6 @@
 namespace kibu::info {
 
 namespace {
-
-bool Printable(unsigned char C)
-{
-    return C >= 0x20 && C < 0x7F;
-}
 
 template <class Array>
 std::string Join(const Array& Values, std::string_view Separator)
@@ -27,40 +23,86 @@ std::string Join(const Array& Values, std::string_view Separator)
     return Out;
 }
 
+void AppendHex(std::string& Out, const char* Format, unsigned Value)
+{
+    char Escape[8];
+    std::snprintf(Escape, sizeof Escape, Format, Value);
+    Out += Escape;
+}
+
+bool IsControl(char32_t Code)
+{
+    return Code < 0x20 || (Code >= 0x7F && Code < 0xA0);
+}
+
+// The length of the valid UTF-8 sequence at the start of Text, and its
+// character in Code; 0 when the first byte starts none.
+std::size_t DecodeUtf8(std::string_view Text, char32_t& Code)
+{
+    const auto Lead = static_cast<unsigned char>(Text.front());
+    struct Form {
+        unsigned char First, Last; // lead bytes
+        std::size_t Length;
+        char32_t Min, LeadMask;
+    };
+    // Lead bytes 0xC0, 0xC1 and 0xF5 up start only overlong or out-of-range sequences.
+    static constexpr Form Forms[] = {
+        {0x00, 0x7F, 1, 0, 0x7F}, {0xC2, 0xDF, 2, 0x80, 0x1F}, {0xE0, 0xEF, 3, 0x800, 0x0F}, {0xF0, 0xF4, 4, 0x10000, 0x07}};
+    for (const Form& F : Forms) {
+        if (Lead < F.First || Lead > F.Last)
+            continue;
+        if (Text.size() < F.Length)
+            return 0;
+        Code = Lead & F.LeadMask;
+        for (std::size_t I = 1; I < F.Length; ++I) {
+            const auto Next = static_cast<unsigned char>(Text[I]);
+            if ((Next & 0xC0) != 0x80)
+                return 0;
+            Code = Code << 6 | (Next & 0x3F);
+        }
+        const bool Surrogate = Code >= 0xD800 && Code < 0xE000;
+        return Code >= F.Min && Code <= 0x10FFFF && !Surrogate ? F.Length : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
-std::string EscapeForTerminal(std::string_view Bytes)
+std::string EscapeForTerminal(std::string_view Utf8)
 {
     std::string Out;
-    for (const char Ch : Bytes) {
-        const auto C = static_cast<unsigned char>(Ch);
-        if (C == '\\') {
-            Out += "\\\\";
-        } else if (Printable(C)) {
-            Out += Ch;
-        } else {
-            char Hex[5];
-            std::snprintf(Hex, sizeof Hex, "\\x%02X", C);
-            Out += Hex;
+    while (!Utf8.empty()) {
+        char32_t Code = 0;
+        const std::size_t Length = DecodeUtf8(Utf8, Code);
+        if (Length == 0) {
+            AppendHex(Out, "\\x%02X", static_cast<unsigned char>(Utf8.front()));
+            Utf8.remove_prefix(1);
+            continue;
         }
+        if (Code == '\\')
+            Out += "\\\\";
+        else if (IsControl(Code))
+            AppendHex(Out, "\\x%02X", static_cast<unsigned>(Code));
+        else
+            Out += Utf8.substr(0, Length);
+        Utf8.remove_prefix(Length);
     }
     return Out;
 }
 
-std::string JsonString(std::string_view Bytes)
+std::string JsonString(std::string_view Cp1252)
 {
     std::string Out = "\"";
-    for (const char Ch : Bytes) {
-        const auto C = static_cast<unsigned char>(Ch);
-        if (C == '"' || C == '\\') {
+    for (const char Byte : Cp1252) {
+        const char32_t Code = Cp1252CodePoint(static_cast<unsigned char>(Byte));
+        if (Code == '"' || Code == '\\') {
             Out += '\\';
-            Out += Ch;
-        } else if (Printable(C)) {
-            Out += Ch;
+            Out += Byte;
+        } else if (Code >= 0x20 && Code < 0x7F) {
+            Out += Byte;
         } else {
-            char Escape[7];
-            std::snprintf(Escape, sizeof Escape, "\\u%04X", C);
-            Out += Escape;
+            // Every character of the code page lies in the Basic Multilingual Plane.
+            AppendHex(Out, "\\u%04X", static_cast<unsigned>(Code));
         }
     }
     return Out + "\"";
@@ -76,7 +118,7 @@ std::string TextReport(const PackageState& State, std::string_view OpenedText)
     std::string Out;
     Out += "Version:     " + VersionText(State.PackageVersion) + "\n";
     Out += "Remaining:   " + std::to_string(State.FruitCount) + "\n";
-    Out += "Opened:      " + EscapeForTerminal(OpenedText) + "\n";
+    Out += "Opened:      " + EscapeForTerminal(Cp1252ToUtf8(OpenedText)) + "\n";
     Out += "Days open:   " + std::to_string(State.DaysOpen) + "\n";
     Out += "Batches:     " + Join(State.BatchCounts, " ") + "\n";
     Out += "Stages 0-6:  " + Join(State.StageTotals, " ") + "\n";
@@ -107,7 +149,7 @@ std::string ForecastTextReport(const PackageState& State, std::string_view Opene
     std::string Out;
     Out += "Version:     " + VersionText(State.PackageVersion) + "\n";
     Out += "Remaining:   " + std::to_string(State.FruitCount) + "\n";
-    Out += "Opened:      " + EscapeForTerminal(OpenedText) + "\n";
+    Out += "Opened:      " + EscapeForTerminal(Cp1252ToUtf8(OpenedText)) + "\n";
     Out += "Days open:   " + std::to_string(State.DaysOpen) +
            (View.TodayRow ? "" : " (the opening date is still ahead; no row is today)") + "\n";
     Out += "Batches:     " + Join(State.BatchCounts, " ") + "\n";

@@ -12,18 +12,20 @@
 
 namespace kibu::info {
 
-// Bytes outside printable ASCII as \xHH, a backslash as \\: safe for any terminal.
-std::string EscapeForTerminal(std::string_view Bytes);
+// UTF-8 text safe for any terminal: valid characters stay as they are; the
+// controls (C0, DEL, C1) become \xHH of their code point, bytes that are no
+// valid UTF-8 \xHH of the byte, a backslash \\.
+std::string EscapeForTerminal(std::string_view Utf8);
 
-// A JSON string literal; every byte outside printable ASCII becomes \u00HH,
-// so the bytes can be told back and nothing raw reaches the terminal.
-std::string JsonString(std::string_view Bytes);
+// A JSON string literal of code page 1252 bytes, in ASCII: every other
+// character becomes \uXXXX of its code point, so nothing raw reaches the terminal.
+std::string JsonString(std::string_view Cp1252);
 
 // "2.00" for 512.
 std::string VersionText(std::uint16_t PackageVersion);
 
 // State holds the loaded package with DaysOpen and StageTotals computed;
-// OpenedText is the date field as read.
+// OpenedText is the date field as read, in code page 1252.
 std::string TextReport(const PackageState& State, std::string_view OpenedText);
 std::string JsonReport(const PackageState& State, std::string_view OpenedText);
 
