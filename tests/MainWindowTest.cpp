@@ -256,6 +256,87 @@ TEST_F(MainWindowTest, KeysReachTheFocusedBoxUnchanged)
     EXPECT_EQ(Sum->text(), "1234");
 }
 
+// Columns of Image between From and To (exclusive) holding a vertical run of at
+// least MinRun dark pixels: a caret, where no glyph stands.
+int DarkColumns(const QImage& Image, int From, int To, int MinRun)
+{
+    int Columns = 0;
+    for (int X = From; X < To; ++X) {
+        int Run = 0, Longest = 0;
+        for (int Y = 0; Y < Image.height(); ++Y) {
+            Run = qGray(Image.pixel(X, Y)) < 96 ? Run + 1 : 0;
+            Longest = std::max(Longest, Run);
+        }
+        Columns += Longest >= MinRun ? 1 : 0;
+    }
+    return Columns;
+}
+
+// Pixels of Image in any of Colours.
+int PixelsIn(const QImage& Image, const std::vector<QColor>& Colours)
+{
+    int Count = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            for (const QColor& C : Colours)
+                Count += (Image.pixel(X, Y) & 0xFFFFFF) == (C.rgb() & 0xFFFFFF) ? 1 : 0;
+    return Count;
+}
+
+// A press in a read-only box puts the caret there, and the caret shows.
+TEST_F(MainWindowTest, ClickInAReadOnlyBoxShowsTheCaret)
+{
+    ShowAndActivate();
+    QLineEdit* Days = QtEdit(*Form->edDayCount);
+    ASSERT_EQ(Days->text(), "0");
+    // Right of the glyph, inside the frame.
+    const QImage Unfocused = Days->grab().toImage();
+    const int Inner = Days->width() - 3;
+    int TextEnd = 3;
+    for (int X = 3; X < Inner; ++X)
+        if (DarkColumns(Unfocused, X, X + 1, 1) > 0)
+            TextEnd = X + 1;
+    ASSERT_GT(TextEnd, 3) << "the glyph is drawn";
+    ASSERT_LT(TextEnd, Inner - 4);
+    EXPECT_EQ(DarkColumns(Unfocused, TextEnd, Inner, 8), 0) << "no caret without the focus";
+
+    QTest::mouseClick(Days, Qt::LeftButton, Qt::NoModifier, {Days->width() - 6, Days->height() / 2});
+    ASSERT_TRUE(Days->hasFocus());
+    EXPECT_FALSE(Days->hasSelectedText()) << "a click places the caret, it selects nothing";
+    EXPECT_EQ(Days->cursorPosition(), 1);
+    EXPECT_EQ(DarkColumns(Days->grab().toImage(), TextEnd, Inner, 8), 1) << "one caret, after the text";
+
+    QTest::keyClick(Days, Qt::Key_Home);
+    EXPECT_EQ(DarkColumns(Days->grab().toImage(), TextEnd, Inner, 8), 0) << "the caret moved before the text";
+    EXPECT_EQ(Days->text(), "0");
+}
+
+// The selection is kept but not drawn while the box has no focus: here while
+// another window is active.
+TEST_F(MainWindowTest, SelectionShowsOnlyInTheFocusedBox)
+{
+    ShowAndActivate();
+    QLineEdit* Sum = QtEdit(*Form->edKibuSum);
+    ASSERT_EQ(Sum->selectedText(), "1234");
+    const QPalette System = QApplication::palette(Sum);
+    const std::vector<QColor> Highlights{System.color(QPalette::Active, QPalette::Highlight),
+                                         System.color(QPalette::Inactive, QPalette::Highlight)};
+    EXPECT_GT(PixelsIn(Sum->grab().toImage(), Highlights), 20);
+
+    QWidget Other;
+    Other.resize(50, 50);
+    Other.show();
+    QApplication::setActiveWindow(&Other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
+    EXPECT_EQ(Sum->selectedText(), "1234") << "the selection stays";
+    EXPECT_EQ(PixelsIn(Sum->grab().toImage(), Highlights), 0) << "but is not shown";
+
+    QApplication::setActiveWindow(Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    ASSERT_TRUE(Sum->hasFocus());
+    EXPECT_GT(PixelsIn(Sum->grab().toImage(), Highlights), 20) << "shown again with the focus";
+}
+
 // Qt's own dialog, as the program shows it: only DIVODODA.DAT is listed under
 // the first filter, and only an existing file can be confirmed.
 TEST(OpenDialog, ListsOnlyThePackageFileName)

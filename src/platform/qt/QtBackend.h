@@ -6,6 +6,7 @@
 #include "Form.h"
 #include "QtCanvas.h"
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -72,10 +73,23 @@ class TEdit::Impl final : public QLineEdit {
 public:
     explicit Impl(TEdit& Owner, TForm& Form);
     TEdit& Owner;
-    int TypingLimit = 0; // 0: none
+
+    // The box's colour, and the selection's: drawn only while the box has the focus.
+    void ApplyColors();
 
 protected:
     void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void timerEvent(QTimerEvent* Event) override;
+
+private:
+    // Shows the caret at once and starts its blinking over.
+    void RestartCaret();
+
+    bool Focused_ = false;
+    bool CaretOn_ = false;
+    QBasicTimer CaretTimer_;
 };
 
 // The Qt widgets of the platform's windows, for tests and the benchmarks.

@@ -4,7 +4,10 @@
 #include "Form.h"
 #include "QtBackend.h"
 
+#include <QApplication>
 #include <QFocusEvent>
+#include <QPainter>
+#include <QStyleHints>
 #include <QValidator>
 
 namespace {
@@ -74,15 +77,79 @@ void TLabel::Changed()
 
 TEdit::Impl::Impl(TEdit& Box, TForm& Form) : QLineEdit(&Form.Backend()), Owner(Box)
 {
+    // Every move of the caret, by key or press, shows it at once.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { RestartCaret(); });
+    connect(this, &QLineEdit::selectionChanged, this, [this] { RestartCaret(); });
     show();
+}
+
+void TEdit::Impl::ApplyColors()
+{
+    QPalette Colors = palette();
+    Colors.setColor(QPalette::Base, QtColor(ColorToRGB(Owner.Color())));
+    const QPalette System = QApplication::palette(this);
+    for (const auto Group : {QPalette::Active, QPalette::Inactive}) {
+        Colors.setColor(Group, QPalette::Highlight,
+                        Focused_ ? System.color(Group, QPalette::Highlight) : Colors.color(Group, QPalette::Base));
+        Colors.setColor(Group, QPalette::HighlightedText,
+                        Focused_ ? System.color(Group, QPalette::HighlightedText) : Colors.color(Group, QPalette::Text));
+    }
+    setPalette(Colors);
 }
 
 void TEdit::Impl::focusInEvent(QFocusEvent* Event)
 {
+    Focused_ = true;
+    ApplyColors();
     QLineEdit::focusInEvent(Event);
     // Entering by keyboard or on activation selects all; a click places the caret.
     if (Owner.AutoSelect() && Event->reason() != Qt::MouseFocusReason && Event->reason() != Qt::PopupFocusReason)
         selectAll();
+    RestartCaret();
+}
+
+void TEdit::Impl::focusOutEvent(QFocusEvent* Event)
+{
+    // Also when the window turns inactive: the selection stays, unseen.
+    Focused_ = false;
+    ApplyColors();
+    CaretTimer_.stop();
+    CaretOn_ = false;
+    QLineEdit::focusOutEvent(Event);
+}
+
+void TEdit::Impl::RestartCaret()
+{
+    CaretOn_ = true;
+    const int FlashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (Focused_ && FlashTime >= 2)
+        CaretTimer_.start(FlashTime / 2, this);
+    else
+        CaretTimer_.stop();
+    update();
+}
+
+void TEdit::Impl::timerEvent(QTimerEvent* Event)
+{
+    if (Event->timerId() != CaretTimer_.timerId()) {
+        QLineEdit::timerEvent(Event);
+        return;
+    }
+    CaretOn_ = !CaretOn_;
+    update();
+}
+
+void TEdit::Impl::paintEvent(QPaintEvent* Event)
+{
+    QLineEdit::paintEvent(Event);
+    // A read-only QLineEdit draws no caret; a read-only edit box has one all the same.
+    if (!isReadOnly() || !Focused_ || !CaretOn_ || hasSelectedText())
+        return;
+    // Qt's caret rectangle reserves room either side of the caret, centred on it.
+    const QRect Room = cursorRect();
+    const int X = Room.left() + Room.width() / 2;
+    QPainter Painter(this);
+    Painter.fillRect(QRect(X, Room.top(), 1, Room.height()), palette().color(QPalette::Text));
 }
 
 TEdit::TEdit(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this, *Owner)) {}
@@ -124,9 +191,7 @@ void TEdit::SetMaxLength(std::int32_t Length)
 void TEdit::SetColor(TColor Color)
 {
     Color_ = Color;
-    QPalette Colors = Impl_->palette();
-    Colors.setColor(QPalette::Base, QtColor(ColorToRGB(Color)));
-    Impl_->setPalette(Colors);
+    Impl_->ApplyColors();
 }
 
 void TEdit::SetTabOrder(std::int32_t Order)
