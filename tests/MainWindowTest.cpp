@@ -10,10 +10,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QListView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +21,7 @@
 namespace {
 
 using namespace kibu::test;
+namespace fs = std::filesystem;
 
 // A window created as the program creates it, with a package of its own.
 class MainWindowTest : public testing::Test {
@@ -97,8 +97,12 @@ TEST_F(MainWindowTest, StartsAsDesigned)
     EXPECT_EQ(Form->OpenDialog1.FilterIndex, 1);
     EXPECT_EQ(Form->OpenDialog1.Options,
               ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent);
-    EXPECT_EQ(QtNameFilters(Form->OpenDialog1.Filter),
-              QStringList({"DIVODODA.DAT (DIVODODA.DAT)", "All files (*.*) (*)"}));
+    const std::vector<TQtFileType> Types = QtFileTypes(Form->OpenDialog1.Filter);
+    ASSERT_EQ(Types.size(), 2u);
+    EXPECT_EQ(Types[0].Description, "DIVODODA.DAT");
+    EXPECT_EQ(Types[0].Patterns, QStringList({"DIVODODA.DAT"}));
+    EXPECT_EQ(Types[1].Description, "All files (*.*)");
+    EXPECT_EQ(Types[1].Patterns, QStringList({"*"}));
 }
 
 TEST_F(MainWindowTest, LabelsShowTheirWholeText)
@@ -337,56 +341,120 @@ TEST_F(MainWindowTest, SelectionShowsOnlyInTheFocusedBox)
     EXPECT_GT(PixelsIn(Sum->grab().toImage(), Highlights), 20) << "shown again with the focus";
 }
 
-// Qt's own dialog, as the program shows it: only DIVODODA.DAT is listed under
-// the first filter, and only an existing file can be confirmed.
+// Closes the dialog when a script run in it ends, also on a failed assertion,
+// so that Execute returns.
+struct RejectOnExit {
+    QDialog* Box;
+    ~RejectOnExit()
+    {
+        if (Box != nullptr && Box->isVisible())
+            Box->reject();
+    }
+};
+
+// The file dialog as the program shows it: under the first filter only files
+// named DIVODODA.DAT are listed, also when the dialog comes back on a file the
+// user confirmed and the program rejected.
 TEST(OpenDialog, ListsOnlyThePackageFileName)
 {
     TempDir Dir;
     for (const char* Name : {"DIVODODA.DAT", "divododa.dat", "DIVODODA.DAT.bak", "other.dat", "README"})
         PackageImage::Valid().WriteTo(Dir / Name);
+    for (const char* Candidate : {"DIVODODA.DAT", "other.dat", "README"}) {
+        SCOPED_TRACE(Candidate);
+        TOpenDialog Dialog;
+        Dialog.Filter = "DIVODODA.DAT|DIVODODA.DAT|All files (*.*)|*.*";
+        Dialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent;
+        Dialog.FileName = Utf8(Dir / Candidate);
+
+        QStringList Listed, ListedAll;
+        QString NameShown;
+        bool Checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* Box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(Box, nullptr);
+            const RejectOnExit Closer{Box};
+            auto* List = Box->findChild<QListView*>("listView");
+            ASSERT_NE(List, nullptr);
+            const auto Names = [&] {
+                QStringList Out;
+                for (int Row = 0; Row < List->model()->rowCount(List->rootIndex()); ++Row)
+                    Out << List->model()->index(Row, 0, List->rootIndex()).data().toString();
+                Out.sort();
+                return Out;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Names().isEmpty(); }, 5000));
+            QTest::qWait(200); // let late arrivals show, were any let through
+            Listed = Names();
+            auto* Name = Box->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(Name, nullptr);
+            NameShown = Name->text();
+            auto* Types = Box->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(Types, nullptr);
+            ASSERT_EQ(Types->count(), 2);
+            EXPECT_EQ(Types->itemText(0), "DIVODODA.DAT");
+            EXPECT_EQ(Types->itemText(1), "All files (*.*)");
+            EXPECT_EQ(Types->currentIndex(), 0);
+            Types->setCurrentIndex(1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Names().size() == 5; }, 5000));
+            ListedAll = Names();
+            Checked = true;
+        });
+        EXPECT_FALSE(Dialog.Execute());
+        ASSERT_TRUE(Checked);
+        EXPECT_EQ(Listed.join(' ').toStdString(), "DIVODODA.DAT");
+        EXPECT_EQ(ListedAll.join(' ').toStdString(), "DIVODODA.DAT DIVODODA.DAT.bak README divododa.dat other.dat");
+        EXPECT_EQ(NameShown.toStdString(), Candidate) << "the candidate's name stands in the name box";
+        EXPECT_EQ(Dialog.FileName, Utf8(Dir / Candidate)) << "a cancel leaves the name";
+    }
+}
+
+// Typing in the name box: a missing file is refused with a message, a folder
+// is entered, an existing file is confirmed with its full path.
+TEST(OpenDialog, ConfirmsOnlyAnExistingFile)
+{
+    TempDir Dir;
+    fs::create_directories(Dir / "sub");
+    PackageImage::Valid().WriteTo(Dir / "sub" / "DIVODODA.DAT");
     TOpenDialog Dialog;
     Dialog.Filter = "DIVODODA.DAT|DIVODODA.DAT|All files (*.*)|*.*";
     Dialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent;
     Dialog.FileName = Utf8(Dir / "DIVODODA.DAT");
 
-    QStringList Listed, ListedAll;
-    bool Checked = false;
+    QString Refusal;
+    QStringList InSub;
     QTimer::singleShot(0, [&] {
-        auto* Box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* Box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(Box, nullptr);
-        auto* Model = Box->findChild<QFileSystemModel*>();
-        ASSERT_NE(Model, nullptr);
+        const RejectOnExit Closer{Box};
+        auto* Name = Box->findChild<QLineEdit*>("fileNameEdit");
         auto* List = Box->findChild<QListView*>("listView");
-        ASSERT_NE(List, nullptr);
-        const auto Names = [&] {
-            QStringList Out;
-            for (int Row = 0; Row < List->model()->rowCount(List->rootIndex()); ++Row)
-                Out << List->model()->index(Row, 0, List->rootIndex()).data().toString();
-            Out.sort();
-            return Out;
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !Names().isEmpty(); }, 5000));
-        QTest::qWait(200); // let late arrivals show, were any let through
-        Listed = Names();
-        EXPECT_EQ(Box->fileMode(), QFileDialog::ExistingFile);
-        EXPECT_TRUE(Box->testOption(QFileDialog::DontUseNativeDialog));
-        auto* Types = Box->findChild<QComboBox*>("fileTypeCombo");
-        ASSERT_NE(Types, nullptr);
-        ASSERT_EQ(Types->count(), 2);
-        EXPECT_EQ(Types->itemText(0), "DIVODODA.DAT");
-        EXPECT_EQ(Types->itemText(1), "All files (*.*)");
-        EXPECT_EQ(Types->currentIndex(), 0);
-        Box->selectNameFilter("All files (*.*) (*)");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Names().size() == 5; }, 5000));
-        ListedAll = Names();
-        Checked = true;
-        Box->reject();
+        ASSERT_TRUE(Name != nullptr && List != nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Box));
+        EXPECT_TRUE(Name->hasFocus()) << "typing goes to the name box";
+        // The refusal is a box of its own, over the dialog.
+        QTimer::singleShot(0, [&] {
+            if (auto* Message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Refusal = Message->text();
+                Message->accept();
+            }
+        });
+        QTest::keyClick(Name, Qt::Key_Return);
+        EXPECT_EQ(QApplication::activeModalWidget(), Box) << "still open after the refusal";
+
+        Name->clear();
+        QTest::keyClicks(Name, "sub");
+        QTest::keyClick(Name, Qt::Key_Return);
+        EXPECT_EQ(Name->text(), "") << "a folder is entered, not confirmed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return List->model()->rowCount(List->rootIndex()) == 1; }, 5000));
+        InSub << List->model()->index(0, 0, List->rootIndex()).data().toString();
+        QTest::keyClicks(Name, "DIVODODA.DAT");
+        QTest::keyClick(Name, Qt::Key_Return);
     });
-    EXPECT_FALSE(Dialog.Execute());
-    ASSERT_TRUE(Checked);
-    EXPECT_EQ(Listed, QStringList({"DIVODODA.DAT"}));
-    EXPECT_EQ(ListedAll, QStringList({"DIVODODA.DAT", "DIVODODA.DAT.bak", "README", "divododa.dat", "other.dat"}));
-    EXPECT_EQ(Dialog.FileName, Utf8(Dir / "DIVODODA.DAT")) << "a cancel leaves the name";
+    EXPECT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Refusal.toStdString(), "DIVODODA.DAT\nFile not found.\nCheck the file name and try again.");
+    EXPECT_EQ(InSub.join(' ').toStdString(), "DIVODODA.DAT");
+    EXPECT_EQ(Dialog.FileName, Utf8(Dir / "sub" / "DIVODODA.DAT"));
 }
 
 } // namespace

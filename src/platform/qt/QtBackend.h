@@ -3,6 +3,7 @@
 // and by tests of it, never by the window code.
 
 #include "Controls.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "QtCanvas.h"
 
@@ -12,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class QChildEvent;
 
@@ -97,5 +101,13 @@ inline QWidget* QtWidget(TForm& Form) { return &Form.Backend(); }
 inline QLabel* QtLabel(TLabel& Label) { return &Label.Backend(); }
 inline QLineEdit* QtEdit(TEdit& Edit) { return &Edit.Backend(); }
 
-// The dialog filter as Qt name filters ("Description (patterns)"), in order.
-QStringList QtNameFilters(const std::string& Filter);
+// A line of the file dialog's type list: "*.*" in the filter is "*" here,
+// every file whether its name has a dot or not.
+struct TQtFileType {
+    QString Description;
+    QStringList Patterns;
+};
+std::vector<TQtFileType> QtFileTypes(const std::string& Filter);
+
+// The file-open dialog (QtOpenDialog.cpp).
+bool QtExecuteOpenDialog(TOpenDialog& Dialog);

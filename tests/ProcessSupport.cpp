@@ -1,0 +1,153 @@
+#include "ProcessSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace kibu::test {
+
+namespace fs = std::filesystem;
+
+Environment::Environment()
+{
+    static const char* const Dropped[] = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "HOME", "DBUS_SESSION_BUS_ADDRESS",
+                                          "SESSION_MANAGER", "DESKTOP_SESSION", "XDG_", "QT_", "GTK_"};
+    for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+        const std::string Text = *Entry;
+        const std::string Name = Text.substr(0, Text.find('='));
+        bool Keep = true;
+        for (const char* Drop : Dropped) {
+            const std::string_view D = Drop;
+            Keep = Keep && (D.ends_with('_') ? !Name.starts_with(D) : Name != D);
+        }
+        if (Keep)
+            Entries_.push_back(Text);
+    }
+}
+
+Environment& Environment::Set(const std::string& Name, const std::string& Value)
+{
+    std::erase_if(Entries_, [&](const std::string& E) { return E.starts_with(Name + "="); });
+    Entries_.push_back(Name + "=" + Value);
+    return *this;
+}
+
+Child::Child(const std::vector<std::string>& Argv, const Environment& Env, const fs::path& Folder,
+             const fs::path& Output, int PassFd)
+{
+    std::vector<char*> Args;
+    for (const std::string& A : Argv)
+        Args.push_back(const_cast<char*>(A.c_str()));
+    Args.push_back(nullptr);
+    std::vector<char*> Vars;
+    for (const std::string& E : Env.Entries())
+        Vars.push_back(const_cast<char*>(E.c_str()));
+    Vars.push_back(nullptr);
+
+    Pid_ = ::fork();
+    if (Pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (Pid_ == 0) {
+        // Its own process group, so that whatever it starts goes with it.
+        ::setpgid(0, 0);
+        const int In = ::open("/dev/null", O_RDONLY);
+        const int Out = Output.empty() ? ::open("/dev/null", O_WRONLY)
+                                       : ::open(Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (In < 0 || Out < 0 || ::chdir(Folder.c_str()) != 0)
+            ::_exit(126);
+        ::dup2(In, 0);
+        ::dup2(Out, 1);
+        ::dup2(Out, 2);
+        if (PassFd >= 0)
+            ::dup2(PassFd, 3);
+        ::execvpe(Args[0], Args.data(), Vars.data());
+        ::_exit(127);
+    }
+}
+
+Child::~Child()
+{
+    if (!Status_ && Pid_ > 0) {
+        ::kill(-Pid_, SIGKILL);
+        ::kill(Pid_, SIGKILL);
+        int Raw = 0;
+        ::waitpid(Pid_, &Raw, 0);
+    }
+}
+
+std::optional<int> Child::Wait(std::chrono::milliseconds Timeout)
+{
+    if (Status_)
+        return Status_;
+    WaitUntil(
+        [&] {
+            int Raw = 0;
+            if (::waitpid(Pid_, &Raw, WNOHANG) != Pid_)
+                return false;
+            Status_ = WIFEXITED(Raw) ? WEXITSTATUS(Raw) : 128 + WTERMSIG(Raw);
+            return true;
+        },
+        Timeout);
+    return Status_;
+}
+
+void Child::Signal(int Number)
+{
+    if (!Status_)
+        ::kill(Pid_, Number);
+}
+
+std::string ReadFile(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+std::string RunTool(const std::vector<std::string>& Argv, const Environment& Env, int* Exit,
+                    std::chrono::milliseconds Timeout)
+{
+    char Pattern[] = "/tmp/kibu-tool.XXXXXX";
+    const int Fd = ::mkstemp(Pattern);
+    if (Fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    ::close(Fd);
+    std::optional<int> Status;
+    {
+        Child Tool(Argv, Env, fs::current_path(), Pattern);
+        Status = Tool.Wait(Timeout);
+    }
+    std::string Out = ReadFile(Pattern);
+    ::unlink(Pattern);
+    if (Exit != nullptr)
+        *Exit = Status.value_or(-1);
+    return Out;
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& Folder)
+{
+    std::map<std::string, std::string> Entries;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        struct stat Info {};
+        ::lstat(Entry.path().c_str(), &Info);
+        std::ostringstream Text;
+        Text << std::oct << Info.st_mode << std::dec << " size " << Info.st_size << " mtime " << Info.st_mtim.tv_sec
+             << "." << Info.st_mtim.tv_nsec;
+        if (S_ISREG(Info.st_mode))
+            Text << " bytes " << ReadFile(Entry.path());
+        Entries[fs::relative(Entry.path(), Folder).string()] = Text.str();
+    }
+    return Entries;
+}
+
+} // namespace kibu::test

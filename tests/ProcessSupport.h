@@ -1,0 +1,75 @@
+#pragma once
+// The built programs and the system's tools run as child processes, with an
+// environment of the test's choosing.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kibu::test {
+
+// NAME=value entries for a child: this process's own, less everything that
+// names a display, a session, the user's folders or Qt's settings.
+class Environment {
+public:
+    Environment();
+    Environment& Set(const std::string& Name, const std::string& Value);
+    const std::vector<std::string>& Entries() const { return Entries_; }
+
+private:
+    std::vector<std::string> Entries_;
+};
+
+class Child {
+public:
+    // Starts Argv[0], looked up in PATH, in Folder. Standard input is empty;
+    // standard output and error go to Output (nothing: discarded). PassFd, if
+    // not negative, becomes the child's descriptor 3.
+    Child(const std::vector<std::string>& Argv, const Environment& Env, const std::filesystem::path& Folder,
+          const std::filesystem::path& Output = {}, int PassFd = -1);
+    // Kills the child if it still runs.
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return Pid_; }
+    // The exit status (128 + signal when killed), or nothing if it still runs after Timeout.
+    std::optional<int> Wait(std::chrono::milliseconds Timeout);
+    void Signal(int Number);
+
+private:
+    pid_t Pid_ = -1;
+    std::optional<int> Status_;
+};
+
+// Runs a tool to its end (at most Timeout); its standard output. Exit gets its status.
+std::string RunTool(const std::vector<std::string>& Argv, const Environment& Env, int* Exit = nullptr,
+                    std::chrono::milliseconds Timeout = std::chrono::seconds(20));
+
+std::string ReadFile(const std::filesystem::path& Path);
+
+// Every entry below Folder, by relative path: its type, size, modification
+// time and, for files, the bytes. Equal snapshots: nothing was written there.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& Folder);
+
+// Waits until Ready() or Timeout; true when Ready.
+template <class Predicate>
+bool WaitUntil(Predicate Ready, std::chrono::milliseconds Timeout)
+{
+    const auto End = std::chrono::steady_clock::now() + Timeout;
+    while (!Ready()) {
+        if (std::chrono::steady_clock::now() > End)
+            return false;
+        ::timespec Pause{0, 20'000'000};
+        ::nanosleep(&Pause, nullptr);
+    }
+    return true;
+}
+
+} // namespace kibu::test

@@ -1,0 +1,169 @@
+// The real viewer as a user meets it: on a private X server, driven by keys
+// and clicks; and under a headless Wayland compositor.
+
+#include "CaseName.h"
+#include "Gauge.h"
+#include "PackageWriter.h"
+#include "ProcessSupport.h"
+#include "X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#ifndef KIBU_VIEWER_EXE
+#error KIBU_VIEWER_EXE names the program under test
+#endif
+
+namespace {
+
+using namespace kibu::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string MainTitle = "Zubba Kibu package V2.00";
+
+// The viewer in a folder of its own, with a home, XDG folders and a runtime
+// folder of its own, all empty, on the session's display.
+class Viewer {
+public:
+    explicit Viewer(const X11Session& X) : X_(X) {}
+
+    const fs::path& Folder() const { return Folder_.Path(); }
+    // Every folder of the user's the viewer could write to.
+    std::vector<fs::path> UserFolders() const
+    {
+        return {Home_.Path(), Config_.Path(), Cache_.Path(), Data_.Path(), State_.Path()};
+    }
+
+    void Start(const std::vector<std::string>& Args = {})
+    {
+        std::vector<std::string> Argv{KIBU_VIEWER_EXE};
+        Argv.insert(Argv.end(), Args.begin(), Args.end());
+        Environment Env;
+        Env.Set("DISPLAY", X_.Display())
+            .Set("QT_QPA_PLATFORM", "xcb")
+            .Set("HOME", Home_.Path())
+            .Set("XDG_CONFIG_HOME", Config_.Path())
+            .Set("XDG_CACHE_HOME", Cache_.Path())
+            .Set("XDG_DATA_HOME", Data_.Path())
+            .Set("XDG_STATE_HOME", State_.Path())
+            .Set("XDG_RUNTIME_DIR", Runtime_.Path());
+        Process_ = std::make_unique<Child>(Argv, Env, Folder_.Path(), Log_ / "output");
+    }
+    std::optional<int> Wait(std::chrono::milliseconds Timeout = 10s) { return Process_->Wait(Timeout); }
+    // What the program printed (Qt's warnings), for failure messages.
+    std::string Output() const { return ReadFile(Log_ / "output"); }
+
+private:
+    const X11Session& X_;
+    TempDir Folder_, Home_, Config_, Cache_, Data_, State_, Runtime_, Log_;
+    std::unique_ptr<Child> Process_;
+};
+
+// ---- Nothing written, on every path through the program ----
+
+struct Step {
+    enum Kind { Window, Type, Key, Close } What;
+    std::string Text = {}; // a title, text to type ("{}" stands for the package folder) or a key
+};
+
+struct WriteCase {
+    const char* Name;
+    std::map<std::string, PackageImage> Files;
+    std::vector<Step> Steps;
+};
+
+void PrintTo(const WriteCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<WriteCase> WriteCases()
+{
+    const PackageImage Good = PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16});
+    const PackageImage NoPackage = PackageImage::Valid("2.00").Put(0, "riruzoz");
+    using S = Step;
+    return {
+        {"default package file", {{"DIVODODA.DAT", Good}}, {{S::Window, MainTitle}, {S::Close}}},
+        {"package confirmed in the dialog",
+         {{"pkg.dat", Good}},
+         {{S::Window, "Open"}, {S::Type, "{}/pkg.dat"}, {S::Key, "Return"}, {S::Window, MainTitle}, {S::Close}}},
+        {"dialog led into a folder",
+         {{"sub/DIVODODA.DAT", Good}},
+         {{S::Window, "Open"},
+          {S::Type, "sub"},
+          {S::Key, "Return"},
+          {S::Type, "DIVODODA.DAT"},
+          {S::Key, "Return"},
+          {S::Window, MainTitle},
+          {S::Close}}},
+        {"dialog cancelled", {}, {{S::Window, "Open"}, {S::Key, "Escape"}, {S::Window, "Error"}, {S::Key, "Return"}}},
+        {"rejected file, then cancelled",
+         {{"bad.dat", NoPackage}},
+         {{S::Window, "Open"},
+          {S::Type, "{}/bad.dat"},
+          {S::Key, "Return"},
+          {S::Window, "Open"},
+          {S::Key, "Escape"},
+          {S::Window, "Error"},
+          {S::Key, "Return"}}},
+        {"wrong version", {{"DIVODODA.DAT", PackageImage::Valid("3.05")}}, {{S::Window, "Error"}, {S::Key, "Return"}}},
+        {"bad date",
+         {{"DIVODODA.DAT", PackageImage::Valid("2.00").Fields(31, "2005.03.\xE9\xE9")}},
+         {{S::Window, "Zubba Kibu package"}, {S::Key, "Return"}, {S::Window, MainTitle}, {S::Close}}},
+    };
+}
+
+class WritesNothing : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
+{
+    const WriteCase& C = GetParam();
+    X11Session X;
+    Viewer App(X);
+    for (const auto& [Name, Image] : C.Files) {
+        fs::create_directories((App.Folder() / Name).parent_path());
+        Image.WriteTo(App.Folder() / Name);
+    }
+    const auto Before = Snapshot(App.Folder());
+
+    App.Start();
+    xcb_window_t Current = 0;
+    for (const Step& S : C.Steps) {
+        switch (S.What) {
+        case Step::Window:
+            Current = X.WaitForWindow(S.Text, Current);
+            ASSERT_NE(Current, 0u) << "no window \"" << S.Text << "\"\n" << App.Output();
+            X.Xdotool({"windowfocus", "--sync", std::to_string(Current)});
+            break;
+        case Step::Type: {
+            std::string Text = S.Text;
+            if (const auto At = Text.find("{}"); At != std::string::npos)
+                Text.replace(At, 2, App.Folder().string());
+            X.Xdotool({"type", "--delay", "5", Text});
+            break;
+        }
+        case Step::Key:
+            X.Xdotool({"key", S.Text});
+            break;
+        case Step::Close:
+            X.Close(Current);
+            break;
+        }
+    }
+    EXPECT_EQ(App.Wait(), 0) << App.Output();
+
+    for (const fs::path& Folder : App.UserFolders())
+        EXPECT_TRUE(Snapshot(Folder).empty()) << Folder << " holds " << Snapshot(Folder).begin()->first;
+    EXPECT_EQ(Snapshot(App.Folder()), Before) << "the package folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, WritesNothing, testing::ValuesIn(WriteCases()), CaseName());
+
+} // namespace
