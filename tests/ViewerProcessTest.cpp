@@ -166,4 +166,105 @@ TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(X11, WritesNothing, testing::ValuesIn(WriteCases()), CaseName());
 
+// ---- The window on X11 ----
+
+class X11Viewer : public testing::Test {
+protected:
+    // Starts the viewer on a 2.00 package and waits for its window.
+    void StartOnPackage(const std::vector<std::string>& Args = {})
+    {
+        PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16}).WriteTo(App.Folder() / "DIVODODA.DAT");
+        App.Start(Args);
+        Main = X.WaitForWindow(MainTitle);
+        ASSERT_NE(Main, 0u) << App.Output();
+    }
+    void CloseAndWait()
+    {
+        X.Close(Main);
+        EXPECT_EQ(App.Wait(), 0) << App.Output();
+    }
+    // A point of the client area, in root coordinates.
+    std::vector<std::string> At(int X0, int Y0)
+    {
+        const XRect G = X.Geometry(Main);
+        return {std::to_string(G.X + X0), std::to_string(G.Y + Y0)};
+    }
+
+    X11Session X;
+    Viewer App{X};
+    xcb_window_t Main = 0;
+};
+
+// Qt's own options (window title and geometry, a style sheet, even the
+// platform) do not reach the toolkit: the program takes no command line.
+TEST_F(X11Viewer, TakesNoneOfQtsOptions)
+{
+    TempDir Styles;
+    const fs::path Sheet = Styles / "style.qss";
+    // Opening it to read would wait for a writer: the window would never come.
+    ASSERT_EQ(::mkfifo(Sheet.c_str(), 0600), 0);
+    StartOnPackage({"-qwindowtitle", "X", "-qwindowgeometry", "500x400+10+10", "-stylesheet", Sheet.string(),
+                    "-platform", "offscreen"});
+    const XRect G = X.Geometry(Main);
+    EXPECT_EQ(G.Width, 352);
+    EXPECT_EQ(G.Height, 326);
+    EXPECT_FALSE(G.X == 10 && G.Y == 10);
+    EXPECT_EQ(X.ShownTitles(), std::vector<std::string>{MainTitle});
+    // Nobody holds the style sheet open for reading: a writer that will not wait finds no reader.
+    errno = 0;
+    EXPECT_EQ(::open(Sheet.c_str(), O_WRONLY | O_NONBLOCK), -1);
+    EXPECT_EQ(errno, ENXIO);
+    CloseAndWait();
+}
+
+// The taskbar entry reads the application title; the caption stays the caption.
+TEST_F(X11Viewer, IconNameIsTheApplicationTitle)
+{
+    StartOnPackage();
+    const X11Session::Property Net = X.GetProperty(Main, "_NET_WM_ICON_NAME");
+    EXPECT_EQ(Net.Type, "UTF8_STRING");
+    EXPECT_EQ(Net.Value, "Zubba Kibu package");
+    const X11Session::Property Icccm = X.GetProperty(Main, "WM_ICON_NAME");
+    EXPECT_EQ(Icccm.Type, "STRING");
+    EXPECT_EQ(Icccm.Value, "Zubba Kibu package");
+    EXPECT_EQ(X.GetProperty(Main, "_NET_WM_NAME").Value, MainTitle);
+    CloseAndWait();
+}
+
+// A right-click on the face, labels included, asks the window manager for
+// the window menu there, as one on the caption does; the edit boxes keep
+// their own menu. Asked only of a window manager that offers it.
+TEST_F(X11Viewer, RightClickOnTheFaceAsksForTheWindowMenu)
+{
+    X.SetRootAtoms("_NET_SUPPORTED", {"_NET_WM_NAME", "_GTK_SHOW_WINDOW_MENU"});
+    X.WatchRoot();
+    StartOnPackage();
+    struct Row {
+        const char* Where;
+        int X0, Y0;
+        bool Menu;
+    };
+    for (const Row& R : {Row{"gauge", 176, 143, true}, Row{"label", 211, 309, true}, Row{"edit box", 136, 310, false}}) {
+        SCOPED_TRACE(R.Where);
+        const std::vector<std::string> Point = At(R.X0, R.Y0);
+        X.Xdotool({"mousemove", "--sync", Point[0], Point[1], "click", "3"});
+        const auto Message = X.WaitForClientMessage("_GTK_SHOW_WINDOW_MENU", R.Menu ? 5000ms : 500ms);
+        ASSERT_EQ(Message.has_value(), R.Menu);
+        if (Message) {
+            EXPECT_EQ(Message->window, Main);
+            EXPECT_EQ(Message->format, 32);
+            EXPECT_EQ(std::to_string(static_cast<std::int32_t>(Message->data.data32[1])), Point[0]);
+            EXPECT_EQ(std::to_string(static_cast<std::int32_t>(Message->data.data32[2])), Point[1]);
+        } else {
+            X.Xdotool({"key", "Escape"}); // the box's own menu
+        }
+    }
+
+    X.DeleteRootProperty("_NET_SUPPORTED");
+    const std::vector<std::string> Face = At(176, 143);
+    X.Xdotool({"mousemove", "--sync", Face[0], Face[1], "click", "3"});
+    EXPECT_FALSE(X.WaitForClientMessage("_GTK_SHOW_WINDOW_MENU", 500ms)) << "not offered, not asked for";
+    CloseAndWait();
+}
+
 } // namespace

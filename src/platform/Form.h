@@ -98,7 +98,10 @@ protected:
         (void)Key;
         (void)Shift;
     }
-    // Message.Result comes in as the system's default answer.
+    // Message.Result comes in as the system's default answer. Where it says
+    // HTCAPTION the window handles like its caption: a drag moves it, a double
+    // click maximises or restores it, a right-click opens the window menu
+    // where the window system offers one.
     virtual void WMNCHitTest(TWMNCHitTest& Message) { (void)Message; }
 
 private:

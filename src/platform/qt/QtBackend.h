@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
+#include <QPointF>
 #include <QStringList>
 #include <QWidget>
 
@@ -57,6 +58,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void childEvent(QChildEvent* Event) override;
+    bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -108,6 +110,13 @@ struct TQtFileType {
     QStringList Patterns;
 };
 std::vector<TQtFileType> QtFileTypes(const std::string& Filter);
+
+// Under X11 (QtX11.cpp): the ICCCM icon name (WM_ICON_NAME) of the window's
+// icon text, which Qt leaves unset.
+void SetX11IconName(QWidget& Window);
+// Asks the window manager for the window menu at Local (the window's own
+// pixels), as a right-click on the caption does; false where it offers none.
+bool ShowX11WindowMenu(QWidget& Window, QPointF Local, int DeviceId);
 
 // The file-open dialog (QtOpenDialog.cpp).
 bool QtExecuteOpenDialog(TOpenDialog& Dialog);

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -170,7 +171,21 @@ void TForm::Impl::mouseMoveEvent(QMouseEvent* Event)
 void TForm::Impl::mouseReleaseEvent(QMouseEvent* Event)
 {
     Drag_ = Drag::None;
+    // On release, as a right-click on the caption opens the window menu.
+    if (Event->button() == Qt::RightButton && IsCaptionPoint(Event->globalPosition().toPoint())) {
+        ShowX11WindowMenu(*this, Event->position(), static_cast<int>(Event->pointingDevice()->systemId()));
+        Event->accept();
+        return;
+    }
     QWidget::mouseReleaseEvent(Event);
+}
+
+bool TForm::Impl::event(QEvent* Event)
+{
+    const bool Result = QWidget::event(Event);
+    if (Event->type() == QEvent::WinIdChange || Event->type() == QEvent::IconTextChange)
+        SetX11IconName(*this);
+    return Result;
 }
 
 void TForm::Impl::mouseDoubleClickEvent(QMouseEvent* Event)
