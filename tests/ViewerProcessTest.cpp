@@ -3,6 +3,7 @@
 
 #include "CaseName.h"
 #include "Gauge.h"
+#include "GaugeSampling.h"
 #include "PackageWriter.h"
 #include "ProcessSupport.h"
 #include "X11Session.h"
@@ -265,6 +266,85 @@ TEST_F(X11Viewer, RightClickOnTheFaceAsksForTheWindowMenu)
     X.Xdotool({"mousemove", "--sync", Face[0], Face[1], "click", "3"});
     EXPECT_FALSE(X.WaitForClientMessage("_GTK_SHOW_WINDOW_MENU", 500ms)) << "not offered, not asked for";
     CloseAndWait();
+}
+
+// ---- Under Wayland ----
+
+// A headless Weston of its own: a private runtime folder and socket, drawing
+// in memory; screenshots allowed (--debug).
+class Weston {
+public:
+    Weston()
+    {
+        Env_.Set("XDG_RUNTIME_DIR", Runtime_.Path()).Set("WAYLAND_DISPLAY", Socket_);
+        Server_ = std::make_unique<Child>(
+            std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + Socket_,
+                                     "--width=800", "--height=600", "--idle-time=0", "--no-config", "--debug"},
+            Env_, Runtime_.Path(), Log_ / "weston");
+        Ready_ = WaitUntil([&] { return fs::exists(Runtime_ / Socket_); }, 10s);
+    }
+    bool Ready() const { return Ready_; }
+    // The environment a client of this compositor runs in.
+    const Environment& ClientEnvironment() const { return Env_; }
+    std::string Log() const { return ReadFile(Log_ / "weston"); }
+
+    QImage Screenshot() const
+    {
+        TempDir Shots;
+        const fs::path Before = fs::current_path();
+        fs::current_path(Shots.Path());
+        RunTool({"weston-screenshooter"}, Env_);
+        fs::current_path(Before);
+        for (const auto& Entry : fs::directory_iterator(Shots.Path()))
+            return QImage(QString::fromStdString(Entry.path().string()));
+        return {};
+    }
+
+private:
+    TempDir Runtime_, Log_;
+    std::string Socket_ = "kibu-test-" + std::to_string(::getpid());
+    Environment Env_;
+    std::unique_ptr<Child> Server_;
+    bool Ready_ = false;
+};
+
+int PixelsOf(const QImage& Image, kibu::ColorValue Colour)
+{
+    const QRgb Wanted = Rgb(Colour);
+    int Count = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            Count += (Image.pixel(X, Y) & 0xFFFFFF) == Wanted ? 1 : 0;
+    return Count;
+}
+
+// The viewer comes up under Wayland and draws its gauge: batches 10, 20, 0,
+// 30, 5 on day 0 fill stages 0, 1, 3 and 4, and no other.
+TEST(Wayland, ViewerDrawsItsGauge)
+{
+    const Weston Compositor;
+    ASSERT_TRUE(Compositor.Ready()) << Compositor.Log();
+    TempDir Folder, Home, Log;
+    PackageImage::Valid("2.00").Fields(0, "0000.00.00", {10, 20, 0, 30, 5}).WriteTo(Folder / "DIVODODA.DAT");
+    Environment Env = Compositor.ClientEnvironment();
+    Env.Set("QT_QPA_PLATFORM", "wayland").Set("HOME", Home.Path());
+    Child App({KIBU_VIEWER_EXE}, Env, Folder.Path(), Log / "viewer");
+
+    using kibu::gauge::StageColors;
+    QImage Shot;
+    const bool Drawn = WaitUntil(
+        [&] {
+            Shot = Compositor.Screenshot();
+            return PixelsOf(Shot, StageColors[3]) > 0;
+        },
+        20s);
+    ASSERT_TRUE(Drawn) << ReadFile(Log / "viewer") << Compositor.Log();
+    for (const int Stage : {0, 1, 3, 4})
+        EXPECT_GT(PixelsOf(Shot, StageColors[Stage]), 200) << "stage " << Stage;
+    for (const int Stage : {2, 5, 6})
+        EXPECT_EQ(PixelsOf(Shot, StageColors[Stage]), 0) << "stage " << Stage;
+    EXPECT_FALSE(App.Wait(0ms)) << "still running\n" << ReadFile(Log / "viewer");
+    EXPECT_TRUE(Snapshot(Home.Path()).empty()) << "nothing written to the home folder";
 }
 
 } // namespace
