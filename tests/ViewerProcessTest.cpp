@@ -58,6 +58,9 @@ public:
             .Set("XDG_DATA_HOME", Data_.Path())
             .Set("XDG_STATE_HOME", State_.Path())
             .Set("XDG_RUNTIME_DIR", Runtime_.Path());
+#ifdef __SANITIZE_ADDRESS__
+        Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
+#endif
         Process_ = std::make_unique<Child>(Argv, Env, Folder_.Path(), Log_ / "output");
     }
     std::optional<int> Wait(std::chrono::milliseconds Timeout = 10s) { return Process_->Wait(Timeout); }
