@@ -12,8 +12,8 @@
 
 #include <QImage>
 
+#include <csignal>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -285,6 +285,11 @@ public:
                                      "--width=800", "--height=600", "--idle-time=0", "--no-config", "--debug"},
             Env_, Runtime_.Path(), Log_ / "weston");
         Ready_ = WaitUntil([&] { return fs::exists(Runtime_ / Socket_); }, 10s);
+    }
+    ~Weston()
+    {
+        Server_->Signal(SIGTERM);
+        Server_->Wait(5s);
     }
     bool Ready() const { return Ready_; }
     // The environment a client of this compositor runs in.

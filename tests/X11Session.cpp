@@ -1,5 +1,6 @@
 #include "X11Session.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +49,9 @@ X11Session::~X11Session()
 {
     if (Connection_ != nullptr)
         xcb_disconnect(Connection_);
+    // Asked to end, the server removes its lock file and socket.
+    Server_->Signal(SIGTERM);
+    Server_->Wait(5s);
 }
 
 xcb_atom_t X11Session::Atom(const char* Name)

@@ -118,7 +118,10 @@ TOpenBox::TOpenBox(const TOpenDialog& Dialog) : Dialog_(Dialog), Types_(QtFileTy
         if (Index.isValid() && !Model_.isDir(Index))
             Name_->setText(Model_.fileName(Index));
     });
-    connect(&Model_, &QFileSystemModel::directoryLoaded, this, &TOpenBox::SelectCandidate);
+    connect(&Model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& Loaded) {
+        if (QDir(Loaded) == QDir(Folder_))
+            SelectCandidate();
+    });
     connect(Name_, &QLineEdit::returnPressed, this, &TOpenBox::Confirm);
     connect(Open, &QPushButton::clicked, this, &TOpenBox::Confirm);
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
