@@ -1,4 +1,5 @@
-// kibu-info run as a process on package files made here.
+// kibu-info run as a process on package files made here: the Linux program,
+// or kibu-info.exe when this test is built for Windows.
 
 #include "CaseName.h"
 #include "Forecast.h"
@@ -6,18 +7,22 @@
 #include "Gauge.h"
 #include "GaugeSampling.h"
 #include "PackageWriter.h"
+#include "PngImage.h"
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #ifndef KIBU_INFO_EXE
 #error KIBU_INFO_EXE names the tool under test
@@ -41,6 +46,80 @@ std::string ReadAll(const fs::path& Path)
     Text << In.rdbuf();
     return Text.str();
 }
+
+// A UTF-8 name as a path on every system (a plain string is the ANSI code page on Windows).
+fs::path Utf8Path(std::string_view Name)
+{
+    return fs::path(std::u8string(Name.begin(), Name.end()));
+}
+
+#ifdef _WIN32
+
+// One argument as the C runtime and CommandLineToArgvW split it back.
+std::wstring Quoted(const std::wstring& Arg)
+{
+    if (!Arg.empty() && Arg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return Arg;
+    std::wstring Out = L"\"";
+    std::size_t Backslashes = 0;
+    for (const wchar_t C : Arg) {
+        if (C == L'\\') {
+            ++Backslashes;
+            continue;
+        }
+        Out.append(C == L'"' ? Backslashes * 2 + 1 : Backslashes, L'\\');
+        Out += C;
+        Backslashes = 0;
+    }
+    Out.append(Backslashes * 2, L'\\');
+    return Out + L"\"";
+}
+
+// KIBU_INFO_EXE is relative to this test program's own folder.
+fs::path ToolPath()
+{
+    std::wstring Self(MAX_PATH, L'\0');
+    Self.resize(GetModuleFileNameW(nullptr, Self.data(), static_cast<DWORD>(Self.size())));
+    return fs::weakly_canonical(fs::path(Self).parent_path() / KIBU_INFO_EXE);
+}
+
+// Runs the tool in Folder with Args; standard input is empty.
+ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
+{
+    TempDir Capture;
+    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+    const auto Open = [&](const fs::path& Path, DWORD Access, DWORD Disposition) {
+        return CreateFileW(Path.c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, Disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE In = Open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE Out = Open(Capture / "out", GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE Err = Open(Capture / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    const fs::path Tool = ToolPath();
+    std::wstring Line = Quoted(Tool.wstring());
+    for (const auto& A : Args)
+        Line += L" " + Quoted(Utf8Path(A).wstring());
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = In;
+    Startup.hStdOutput = Out;
+    Startup.hStdError = Err;
+    PROCESS_INFORMATION Process{};
+    DWORD Exit = 127;
+    if (CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       Folder.c_str(), &Startup, &Process)) {
+        WaitForSingleObject(Process.hProcess, INFINITE);
+        GetExitCodeProcess(Process.hProcess, &Exit);
+        CloseHandle(Process.hThread);
+        CloseHandle(Process.hProcess);
+    }
+    for (const HANDLE H : {In, Out, Err})
+        CloseHandle(H);
+    return {static_cast<int>(Exit), ReadAll(Capture / "out"), ReadAll(Capture / "err")};
+}
+
+#else
 
 // Runs the tool in Folder with Args; standard input is empty.
 ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
@@ -67,6 +146,31 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
     int Status = 0;
     ::waitpid(Child, &Status, 0);
     return {WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status), ReadAll(Out), ReadAll(Err)};
+}
+
+#endif
+
+// Well-formed UTF-8: what a JSON reader or a UTF-8 terminal takes as it is.
+bool IsUtf8(std::string_view Bytes)
+{
+    for (std::size_t I = 0; I < Bytes.size();) {
+        const auto C = static_cast<unsigned char>(Bytes[I]);
+        const std::size_t Length = C < 0x80 ? 1 : (C >> 5) == 0x6 ? 2 : (C >> 4) == 0xE ? 3 : (C >> 3) == 0x1E ? 4 : 0;
+        if (Length == 0 || (Length == 2 && C < 0xC2) || I + Length > Bytes.size())
+            return false;
+        std::uint32_t Code = Length == 1 ? C : C & (0x7F >> Length);
+        for (std::size_t K = 1; K < Length; ++K) {
+            const auto Next = static_cast<unsigned char>(Bytes[I + K]);
+            if ((Next & 0xC0) != 0x80)
+                return false;
+            Code = Code << 6 | (Next & 0x3F);
+        }
+        const std::uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (Code < Least[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+            return false;
+        I += Length;
+    }
+    return true;
 }
 
 const std::string Usage = "usage: kibu-info [--json] [--at DATE[THH:MM[:SS]]] [--forecast] "
@@ -115,6 +219,24 @@ std::vector<InfoCase> InfoCases()
     const std::string Head200 = "Version:     2.00\nRemaining:   31\nOpened:      2026.12.06\n";
     const std::string Tail200 = "Batches:     1 2 4 8 16\nAll stage 6: day 32, 2027-01-07\n\n";
     const PackageImage V110 = PackageImage::Valid("1.10", 82).Fields(42, "2026.11.17");
+    const std::string Help =
+        "Usage: kibu-info [options] [FILE]\n"
+        "Shows the state of a Kibu fruit package file.\n\n"
+        "Options:\n"
+        "  --json                    Print one JSON object.\n"
+        "  --at <DATE[THH:MM[:SS]]>  Count the days open at this local moment.\n"
+        "  --forecast                Print the stage totals from the opening day on, a\n"
+        "                            row for each day they change; with --render, draw\n"
+        "                            them as a chart.\n"
+        "  --render <FILE.png>       Draw the gauge (the chart with --forecast) into a\n"
+        "                            PNG file.\n"
+        "  --size <WxH>              Size to draw for (352x326 for the gauge, 640x360\n"
+        "                            for the chart).\n"
+        "  --scale <N>               Device pixels per pixel (1).\n"
+        "  -h, --help                Displays help on commandline options.\n"
+        "  -v, --version             Displays version information.\n\n"
+        "Arguments:\n"
+        "  FILE                      package file (default DIVODODA.DAT)\n";
     const std::string Head110 = "Version:     1.10\nRemaining:   42\nOpened:      2026.11.17\n";
     const auto Text200As = [](const std::string& Opened) {
         return "Version:     2.00\nRemaining:   31\nOpened:      " + Opened +
@@ -179,6 +301,22 @@ std::vector<InfoCase> InfoCases()
         {"scale out of range", {}, {"--render", "g.png", "--scale", "9"}, 2, "",
          "kibu-info: --scale takes a whole number from 1 to 8\n" + Usage},
         {"version", {}, {"--version"}, 0, "kibu-info 1.0.0.5\n"},
+        {"short options run together", {}, {"-vh"}, 0, Help},
+        {"help before anything else", {}, {"--forecast", "--help", "--at", "x", "a", "b"}, 0, Help},
+        {"help with a value", {}, {"--help=all"}, 2, "", "kibu-info: Unexpected value after '--help'.\n" + Usage},
+        {"missing value", {}, {"--json", "--at"}, 2, "", "kibu-info: Missing value after '--at'.\n" + Usage},
+        {"value taken whatever it looks like", {}, {"--at", "--json"}, 2, "",
+         "kibu-info: --at takes DATE[THH:MM[:SS]], as in 2026-12-16T08:30\n" + Usage},
+        {"unknown options listed", {}, {"--bogus", "-xv"}, 2, "", "kibu-info: Unknown options: bogus, x.\n" + Usage},
+        {"a bad value before unknown names", {}, {"--bogus", "--json=1"}, 2, "",
+         "kibu-info: Unexpected value after '--json'.\n" + Usage},
+        {"double dash ends the options", {{"--json", V200("2026.12.06")}}, {"--at=2026-12-16", "--", "--json"}, 0,
+         Text200},
+        {"moment with a bad time", {}, {"--at", "2026-12-16T24:00"}, 2, "", "kibu-info: --at: no such time of day\n" + Usage},
+        {"moment with a short field", {}, {"--at", "2026-12-1"}, 2, "",
+         "kibu-info: --at takes DATE[THH:MM[:SS]], as in 2026-12-16T08:30\n" + Usage},
+        {"size not WxH", {}, {"--render", "g.png", "--size", "10X10"}, 2, "",
+         "kibu-info: --size takes WIDTHxHEIGHT, each 1 to 16384\n" + Usage},
 
         {"forecast text for 2.00", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--forecast", "--at", "2026-12-16"}, 0,
          Head200 + "Days open:   10\n" + Tail200 + Forecast200Table("  < today")},
@@ -269,10 +407,12 @@ TEST_P(KibuInfoTest, PrintsAndExits)
     EXPECT_EQ(R.Exit, C.Exit);
     EXPECT_EQ(R.Out, C.Out);
     EXPECT_EQ(R.Err, C.Err);
+    EXPECT_TRUE(IsUtf8(R.Out) && IsUtf8(R.Err));
     // Nothing is written beside the package files.
     std::size_t Entries = 0;
     for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
-        EXPECT_TRUE(C.Files.contains(Entry.path().filename().string())) << Entry.path();
+        const std::u8string Name = Entry.path().filename().u8string();
+        EXPECT_TRUE(C.Files.contains(std::string(Name.begin(), Name.end()))) << Name.size();
         ++Entries;
     }
     EXPECT_EQ(Entries, C.Files.size());
@@ -304,25 +444,49 @@ TEST(KibuInfo, ControlBytesInTheDateAreEscapedInBothForms)
     }
 }
 
-TEST(KibuInfo, FifoFailsAtOnceAndFilesStayUnchanged)
+#ifndef _WIN32
+TEST(KibuInfo, FifoFailsAtOnce)
 {
     TempDir Dir;
     ASSERT_EQ(::mkfifo((Dir / "DIVODODA.DAT").c_str(), 0600), 0);
     const ToolResult Fifo = RunTool(Dir.Path(), {});
     EXPECT_EQ(Fifo.Exit, 1);
     EXPECT_EQ(Fifo.Err, "Error! File \"DIVODODA.DAT\" does not exist or is invalid!\n");
+}
+#endif
 
-    TempDir Other;
+TEST(KibuInfo, RenderingLeavesThePackageUnchanged)
+{
+    TempDir Dir;
     const PackageImage Package = V200("2026.12.06");
-    Package.WriteTo(Other / "DIVODODA.DAT");
-    struct stat Before {};
-    ::stat((Other / "DIVODODA.DAT").c_str(), &Before);
-    EXPECT_EQ(RunTool(Other.Path(), {"--render", "g.png"}).Exit, 0);
-    struct stat After {};
-    ::stat((Other / "DIVODODA.DAT").c_str(), &After);
-    EXPECT_EQ(Before.st_mtim.tv_nsec, After.st_mtim.tv_nsec);
-    EXPECT_EQ(Before.st_mtim.tv_sec, After.st_mtim.tv_sec);
-    EXPECT_EQ(ReadAll(Other / "DIVODODA.DAT"), std::string(Package.Bytes().begin(), Package.Bytes().end()));
+    Package.WriteTo(Dir / "DIVODODA.DAT");
+    const auto Before = fs::last_write_time(Dir / "DIVODODA.DAT");
+    EXPECT_EQ(RunTool(Dir.Path(), {"--render", "g.png"}).Exit, 0);
+    EXPECT_EQ(fs::last_write_time(Dir / "DIVODODA.DAT"), Before);
+    EXPECT_EQ(ReadAll(Dir / "DIVODODA.DAT"), std::string(Package.Bytes().begin(), Package.Bytes().end()));
+}
+
+// File names in any script reach the core and the image writer intact, and the
+// table that names none is still whole UTF-8.
+TEST(KibuInfo, FileNamesInAnyScript)
+{
+    const std::string Json =
+        R"({"version":"2.00","remaining":31,"opened":"2026.12.06","days_open":10,"batch_counts":[1,2,4,8,16],)"
+        R"("stage_totals":[0,1,0,2,28,0,0]})"
+        "\n";
+    for (const std::string Name : {"Φρούτα.dat", "水果 包.dat", "Ωmega-σ.DAT"}) {
+        TempDir Dir;
+        V200("2026.12.06").WriteTo(Dir.Path() / Utf8Path(Name));
+        const ToolResult Run = RunTool(Dir.Path(), {"--json", "--at", "2026-12-16", "--render", Name + ".png", Name});
+        EXPECT_EQ(Run.Exit, 0) << Name << ": " << Run.Err;
+        EXPECT_EQ(Run.Out, Json) << Name;
+        EXPECT_EQ(PngImage(Dir.Path() / Utf8Path(Name + ".png")).width(), 352) << Name;
+
+        const ToolResult Missing = RunTool(Dir.Path(), {"x" + Name});
+        EXPECT_EQ(Missing.Exit, 1) << Name;
+        EXPECT_TRUE(Missing.Err.starts_with("Error! File \"x")) << Missing.Err;
+        EXPECT_TRUE(IsUtf8(Missing.Err)) << Missing.Err;
+    }
 }
 
 // The rendered gauge puts each stage's colour where its total puts it.
@@ -336,8 +500,9 @@ TEST(KibuInfo, RendersTheGauge)
                                                   std::to_string(W) + "x" + std::to_string(H), "--scale",
                                                   std::to_string(Scale)});
         ASSERT_EQ(R.Exit, 0) << R.Err;
-        QImage Image(QString::fromStdString((Dir / "gauge.png").string()));
-        ASSERT_EQ(Image.size(), QSize(W * Scale, H * Scale));
+        PngImage Image(Dir / "gauge.png");
+        ASSERT_EQ(Image.width(), W * Scale);
+        ASSERT_EQ(Image.height(), H * Scale);
         Image.setDevicePixelRatio(Scale);
         const kibu::gauge::Geometry G = kibu::gauge::ComputeGeometry(W, H);
         const auto At = [&](double Degrees, double Radius) { return GaugePixel(Image, W, H, Degrees, Radius); };
@@ -347,8 +512,8 @@ TEST(KibuInfo, RendersTheGauge)
         EXPECT_EQ(At(75, Ring), Rgb(kibu::gauge::StageColors[1]));
         EXPECT_EQ(At(162.5, Ring), Rgb(kibu::gauge::StageColors[3]));
         EXPECT_EQ(At(223.75, Ring), Rgb(kibu::gauge::StageColors[4]));
-        EXPECT_EQ(At(300, Ring), qRgb(240, 240, 240) & 0xFFFFFF);
-        EXPECT_EQ(At(0, G.Radius), qRgb(240, 240, 240) & 0xFFFFFF) << "notch";
+        EXPECT_EQ(At(300, Ring), 0xF0F0F0u);
+        EXPECT_EQ(At(0, G.Radius), 0xF0F0F0u) << "notch";
         EXPECT_EQ(At(90, G.Radius), 0u) << "rim";
     }
 }
@@ -358,7 +523,7 @@ TEST(KibuInfo, RendersTheForecastChart)
 {
     namespace chart = kibu::chart;
     const auto Rows = kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16});
-    const QRgb Face = qRgb(240, 240, 240) & 0xFFFFFF, Ink = 0;
+    const std::uint32_t Face = 0xF0F0F0, Ink = 0;
     struct Render {
         std::vector<std::string> Args;
         int W, H, Scale;
@@ -374,8 +539,9 @@ TEST(KibuInfo, RendersTheForecastChart)
         ASSERT_EQ(Run.Exit, 0) << Run.Err;
         EXPECT_NE(Run.Out.find("  < today\n"), std::string::npos) << "the table is printed too";
         EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 2);
-        const QImage Image(QString::fromStdString((Dir / "chart.png").string()));
-        ASSERT_EQ(Image.size(), QSize(R.W * R.Scale, R.H * R.Scale));
+        const PngImage Image(Dir / "chart.png");
+        ASSERT_EQ(Image.width(), R.W * R.Scale);
+        ASSERT_EQ(Image.height(), R.H * R.Scale);
 
         const chart::Layout L = chart::ComputeLayout(R.W, R.H, Rows);
         // The colour at logical pixel (X, Y), in the middle of its device pixels.
@@ -417,7 +583,7 @@ TEST(KibuInfo, ForecastChartOfAFuturePackageFramesNoDay)
     const ToolResult Run = RunTool(Dir.Path(), {"--forecast", "--at", "2026-11-26", "--render", "chart.png"});
     ASSERT_EQ(Run.Exit, 0) << Run.Err;
     EXPECT_NE(Run.Out.find("Days open:   10 (the opening date"), std::string::npos) << Run.Out;
-    const QImage Image(QString::fromStdString((Dir / "chart.png").string()));
+    const PngImage Image(Dir / "chart.png");
     const chart::Layout L =
         chart::ComputeLayout(chart::DefaultWidth, chart::DefaultHeight, kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16}));
     for (int Day = 0; Day < L.DayCount; ++Day)

@@ -1,6 +1,7 @@
 // kibu-info: a package's state or its ripeness forecast on the command line,
 // and its gauge or forecast chart as a PNG, from the same code as the viewer.
 
+#include "Console.h"
 #include "DaysOpen.h"
 #include "Errors.h"
 #include "ForecastChart.h"
@@ -13,15 +14,15 @@
 #include "TextFormat.h"
 #include "Version.h"
 
-#include <QCommandLineParser>
-#include <QFile>
-#include <QRegularExpression>
-#include <QSize>
-
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,56 +34,229 @@ constexpr const char* Usage =
 // The viewer's face: a fixed light background for rendered pictures.
 constexpr kibu::ColorValue RenderBackground = kibu::RGBValue(240, 240, 240);
 constexpr int MaxRenderSide = 16384;
-const QSize GaugeSize(352, 326);
-const QSize ChartSize(kibu::chart::DefaultWidth, kibu::chart::DefaultHeight);
+
+struct Size {
+    int Width = 0, Height = 0;
+};
+constexpr Size GaugeSize{352, 326};
+constexpr Size ChartSize{kibu::chart::DefaultWidth, kibu::chart::DefaultHeight};
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// "2026-12-16", "2026-12-16T08:30" or "2026-12-16T08:30:15", local time.
-kibu::LocalMoment ParseMoment(const QString& Text)
+enum OptionId { Json, At, Forecast, Render, SizeOption, ScaleOption, Help, VersionOption, OptionCount };
+
+struct OptionSpec {
+    char Short; // 0: none
+    std::string_view Long;
+    std::string_view ValueName; // empty: a switch
+    std::string_view Description;
+};
+
+// In OptionId's order, and the order --help lists them in.
+constexpr std::array<OptionSpec, OptionCount> Options{{
+    {0, "json", "", "Print one JSON object."},
+    {0, "at", "DATE[THH:MM[:SS]]", "Count the days open at this local moment."},
+    {0, "forecast", "",
+     "Print the stage totals from the opening day on, a row for each day they change; with --render, draw them "
+     "as a chart."},
+    {0, "render", "FILE.png", "Draw the gauge (the chart with --forecast) into a PNG file."},
+    {0, "size", "WxH", "Size to draw for (352x326 for the gauge, 640x360 for the chart)."},
+    {0, "scale", "N", "Device pixels per pixel (1)."},
+    {'h', "help", "", "Displays help on commandline options."},
+    {'v', "version", "", "Displays version information."},
+}};
+constexpr std::string_view FileArgument = "FILE";
+constexpr std::string_view FileDescription = "package file (default DIVODODA.DAT)";
+
+struct CommandLine {
+    std::array<std::optional<std::string>, OptionCount> Values; // the last one given
+    std::vector<std::string> Files;
+
+    bool IsSet(OptionId Id) const { return Values[Id].has_value(); }
+    const std::string& Value(OptionId Id) const { return *Values[Id]; }
+};
+
+// A name after "--", or one character after "-"; either form finds either name.
+std::optional<OptionId> FindOption(std::string_view Name)
 {
-    static const QRegularExpression Form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const QRegularExpressionMatch M = Form.match(Text);
-    if (!M.hasMatch())
+    for (std::size_t I = 0; I < Options.size(); ++I)
+        if (Name == Options[I].Long || (Options[I].Short != 0 && Name == std::string_view(&Options[I].Short, 1)))
+            return static_cast<OptionId>(I);
+    return std::nullopt;
+}
+
+// "--name", "--name=value", "--name value", "-hv" and "--" as the usual
+// option parsers take them. A bad value is reported before unknown names.
+CommandLine ParseCommandLine(const std::vector<std::string>& Arguments)
+{
+    CommandLine Line;
+    std::vector<std::string> Unknown;
+    std::string Error;
+    bool OptionsEnded = false;
+    for (std::size_t I = 1; I < Arguments.size(); ++I) {
+        const std::string& Argument = Arguments[I];
+        if (OptionsEnded || Argument.size() < 2 || Argument[0] != '-') {
+            Line.Files.push_back(Argument);
+        } else if (Argument == "--") {
+            OptionsEnded = true;
+        } else if (Argument.starts_with("--")) {
+            const std::size_t Assign = Argument.find('=');
+            const std::string Name = Argument.substr(2, Assign == std::string::npos ? std::string::npos : Assign - 2);
+            const std::optional<OptionId> Id = FindOption(Name);
+            if (!Id) {
+                Unknown.push_back(Name);
+            } else if (Options[*Id].ValueName.empty()) {
+                if (Assign != std::string::npos)
+                    Error = "Unexpected value after '" + Argument.substr(0, Assign) + "'.";
+                else
+                    Line.Values[*Id] = "";
+            } else if (Assign != std::string::npos) {
+                Line.Values[*Id] = Argument.substr(Assign + 1);
+            } else if (I + 1 < Arguments.size()) {
+                Line.Values[*Id] = Arguments[++I];
+            } else {
+                Error = "Missing value after '" + Argument + "'.";
+            }
+        } else {
+            // Short options run together; a character is a whole UTF-8 sequence.
+            for (std::size_t Pos = 1; Pos < Argument.size();) {
+                std::size_t End = Pos + 1;
+                while (End < Argument.size() && (static_cast<unsigned char>(Argument[End]) & 0xC0) == 0x80)
+                    ++End;
+                const std::string Name = Argument.substr(Pos, End - Pos);
+                Pos = End;
+                const std::optional<OptionId> Id = FindOption(Name);
+                if (!Id) {
+                    Unknown.push_back(Name);
+                } else if (Options[*Id].ValueName.empty()) {
+                    Line.Values[*Id] = "";
+                } else {
+                    if (Pos < Argument.size())
+                        Line.Values[*Id] = Argument.substr(Argument[Pos] == '=' ? Pos + 1 : Pos);
+                    else if (I + 1 < Arguments.size())
+                        Line.Values[*Id] = Arguments[++I];
+                    else
+                        Error = "Missing value after '" + Argument + "'.";
+                    break;
+                }
+            }
+        }
+    }
+    if (!Error.empty())
+        throw UsageError(Error);
+    if (Unknown.size() == 1)
+        throw UsageError("Unknown option '" + Unknown.front() + "'.");
+    if (!Unknown.empty()) {
+        std::string Names;
+        for (const std::string& Name : Unknown)
+            Names += (Names.empty() ? "" : ", ") + Name;
+        throw UsageError("Unknown options: " + Names + ".");
+    }
+    return Line;
+}
+
+// Names in a column, descriptions wrapped beside it within 79 columns.
+std::string HelpText()
+{
+    std::vector<std::string> Names;
+    for (const OptionSpec& O : Options) {
+        std::string Name = O.Short != 0 ? std::string{'-', O.Short} + ", " : "";
+        Name += "--" + std::string(O.Long);
+        if (!O.ValueName.empty())
+            Name += " <" + std::string(O.ValueName) + ">";
+        Names.push_back(Name);
+    }
+    std::size_t Column = FileArgument.size();
+    for (const std::string& Name : Names)
+        Column = std::max(Column, Name.size());
+    Column += 1;
+    const std::size_t Width = 79 - (2 + Column + 1);
+    const auto Entry = [&](std::string_view Name, std::string_view Description) {
+        std::string Out;
+        std::string Line;
+        const auto Flush = [&] {
+            Out += "  " + std::string(Name) + std::string(Column - Name.size(), ' ') + " " + Line + "\n";
+            Name = {};
+            Line.clear();
+        };
+        while (!Description.empty()) {
+            const std::size_t Space = Description.find(' ');
+            const std::string_view Word = Description.substr(0, Space);
+            Description.remove_prefix(Space == std::string_view::npos ? Description.size() : Space + 1);
+            if (!Line.empty() && Line.size() + 1 + Word.size() > Width)
+                Flush();
+            Line += (Line.empty() ? "" : " ") + std::string(Word);
+        }
+        Flush();
+        return Out;
+    };
+    std::string Text = "Usage: kibu-info [options] [FILE]\nShows the state of a Kibu fruit package file.\n\nOptions:\n";
+    for (std::size_t I = 0; I < Options.size(); ++I)
+        Text += Entry(Names[I], Options[I].Description);
+    Text += "\nArguments:\n" + Entry(FileArgument, FileDescription);
+    return Text;
+}
+
+// Whole numbers of ASCII digits only, so that the value reads the same everywhere.
+std::optional<int> ParseDigits(std::string_view Text)
+{
+    int Value = 0;
+    if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos ||
+        std::from_chars(Text.data(), Text.data() + Text.size(), Value).ec != std::errc())
+        return std::nullopt;
+    return Value;
+}
+
+// "2026-12-16", "2026-12-16T08:30" or "2026-12-16T08:30:15", local time.
+kibu::LocalMoment ParseMoment(std::string_view Text)
+{
+    // Digits where the form has 9, the rest as it stands.
+    constexpr std::string_view Form = "9999-99-99T99:99:99";
+    const bool Fits = (Text.size() == 10 || Text.size() == 16 || Text.size() == 19) &&
+                      std::equal(Text.begin(), Text.end(), Form.begin(), [](char C, char F) {
+                          return F == '9' ? C >= '0' && C <= '9' : C == F;
+                      });
+    if (!Fits)
         throw UsageError("--at takes DATE[THH:MM[:SS]], as in 2026-12-16T08:30");
-    kibu::LocalMoment Moment{M.captured(1).toInt(), M.captured(2).toInt(), M.captured(3).toInt(), 0};
-    const int Hour = M.captured(4).toInt(), Minute = M.captured(5).toInt(), Second = M.captured(6).toInt();
+    const auto Field = [&](std::size_t At) { return At < Text.size() ? *ParseDigits(Text.substr(At, At == 0 ? 4 : 2)) : 0; };
+    const int Year = Field(0), Month = Field(5), Day = Field(8), Hour = Field(11), Minute = Field(14), Second = Field(17);
     if (Hour > 23 || Minute > 59 || Second > 59)
         throw UsageError("--at: no such time of day");
     try {
-        kibu::EncodeDate(Moment.Year, Moment.Month, Moment.Day);
+        kibu::EncodeDate(Year, Month, Day);
     } catch (const kibu::ConvertError&) {
         throw UsageError("--at: no such date");
     }
-    Moment.MillisecondOfDay = ((Hour * 60 + Minute) * 60 + Second) * 1000;
-    return Moment;
+    return {Year, Month, Day, ((Hour * 60 + Minute) * 60 + Second) * 1000};
 }
 
-QSize ParseSize(const QString& Text)
+Size ParseSize(std::string_view Text)
 {
-    static const QRegularExpression Form(QStringLiteral(R"(^(\d{1,5})x(\d{1,5})$)"));
-    const QRegularExpressionMatch M = Form.match(Text);
-    const QSize Size = M.hasMatch() ? QSize(M.captured(1).toInt(), M.captured(2).toInt()) : QSize();
-    if (Size.width() < 1 || Size.height() < 1 || Size.width() > MaxRenderSide || Size.height() > MaxRenderSide)
+    // One to five digits each side, as the form WIDTHxHEIGHT has always been read.
+    const std::size_t X = Text.find('x');
+    const auto Side = [](std::string_view Digits) { return Digits.size() <= 5 ? ParseDigits(Digits) : std::nullopt; };
+    const std::optional<int> Width = X != std::string_view::npos ? Side(Text.substr(0, X)) : std::nullopt;
+    const std::optional<int> Height = X != std::string_view::npos ? Side(Text.substr(X + 1)) : std::nullopt;
+    if (!Width || !Height || *Width < 1 || *Height < 1 || *Width > MaxRenderSide || *Height > MaxRenderSide)
         throw UsageError("--size takes WIDTHxHEIGHT, each 1 to 16384");
-    return Size;
+    return {*Width, *Height};
 }
 
-int ParseScale(const QString& Text)
+// Spaces around it and a sign are allowed, as they always were.
+int ParseScale(std::string_view Text)
 {
-    bool Ok = false;
-    const int Scale = Text.toInt(&Ok);
-    if (!Ok || Scale < 1 || Scale > 8)
+    const std::size_t First = Text.find_first_not_of(" \t\n\v\f\r");
+    const std::size_t Last = Text.find_last_not_of(" \t\n\v\f\r");
+    Text = First == std::string_view::npos ? std::string_view() : Text.substr(First, Last - First + 1);
+    const bool Negative = Text.starts_with('-');
+    if (Negative || Text.starts_with('+'))
+        Text.remove_prefix(1);
+    const std::optional<int> Scale = ParseDigits(Text);
+    if (!Scale || Negative || *Scale < 1 || *Scale > 8)
         throw UsageError("--scale takes a whole number from 1 to 8");
-    return Scale;
-}
-
-std::string Local8(const QString& Text)
-{
-    return QFile::encodeName(Text).toStdString();
+    return *Scale;
 }
 
 // Reads the package as the viewer does: the file test, the version, the fields.
@@ -100,64 +274,35 @@ kibu::PackageState LoadPackage(const std::string& FileName)
 }
 
 // The one path from a drawing on the canvas to a PNG, for the gauge and the chart.
-void RenderImage(QSize Size, int Scale, const QString& FileName, const std::function<void(kibu::Canvas&)>& Draw)
+void RenderImage(Size Area, int Scale, const std::string& FileName, const std::function<void(kibu::Canvas&)>& Draw)
 {
-    RenderPng(Size.width(), Size.height(), Scale, RenderBackground, Draw, FileName.toStdString());
+    RenderPng(Area.Width, Area.Height, Scale, RenderBackground, Draw, FileName);
 }
 
-int Run(const QStringList& Arguments)
+int Run(const std::vector<std::string>& Arguments)
 {
-    QCommandLineParser Parser;
-    Parser.setApplicationDescription(QStringLiteral("Shows the state of a Kibu fruit package file."));
-    Parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("package file (default DIVODODA.DAT)"),
-                                 QStringLiteral("[FILE]"));
-    const QCommandLineOption Json(QStringLiteral("json"), QStringLiteral("Print one JSON object."));
-    const QCommandLineOption At(QStringLiteral("at"), QStringLiteral("Count the days open at this local moment."),
-                                QStringLiteral("DATE[THH:MM[:SS]]"));
-    const QCommandLineOption Forecast(
-        QStringLiteral("forecast"),
-        QStringLiteral("Print the stage totals from the opening day on, a row for each day they change; "
-                       "with --render, draw them as a chart."));
-    const QCommandLineOption Render(QStringLiteral("render"),
-                                    QStringLiteral("Draw the gauge (the chart with --forecast) into a PNG file."),
-                                    QStringLiteral("FILE.png"));
-    const QCommandLineOption SizeOption(
-        QStringLiteral("size"), QStringLiteral("Size to draw for (352x326 for the gauge, 640x360 for the chart)."),
-        QStringLiteral("WxH"));
-    const QCommandLineOption ScaleOption(QStringLiteral("scale"), QStringLiteral("Device pixels per pixel (1)."),
-                                         QStringLiteral("N"), QStringLiteral("1"));
-    Parser.addOptions({Json, At, Forecast, Render, SizeOption, ScaleOption});
-    const QCommandLineOption Help = Parser.addHelpOption();
-    const QCommandLineOption VersionOption = Parser.addVersionOption();
-
-    if (!Parser.parse(Arguments))
-        throw UsageError(Parser.errorText().toStdString());
-    if (Parser.isSet(Help)) {
-        QStringList Lines = Parser.helpText().split(QLatin1Char('\n'));
-        Lines.removeIf([](const QString& Line) { return Line.contains(QLatin1String("--help-all")); });
-        std::fputs(qPrintable(Lines.join(QLatin1Char('\n')).replace(QLatin1String("<executable_name>"),
-                                                                       QLatin1String("kibu-info"))),
-                   stdout);
+    const CommandLine Line = ParseCommandLine(Arguments);
+    if (Line.IsSet(Help)) {
+        kibu::info::WriteOut(HelpText());
         return 0;
     }
-    if (Parser.isSet(VersionOption)) {
-        std::printf("kibu-info %s\n", ProgramVersion);
+    if (Line.IsSet(VersionOption)) {
+        kibu::info::WriteOut(std::string("kibu-info ") + ProgramVersion + "\n");
         return 0;
     }
-    const QStringList Files = Parser.positionalArguments();
-    if (Files.size() > 1)
+    if (Line.Files.size() > 1)
         throw UsageError("one FILE at most");
-    if (!Parser.isSet(Render) && (Parser.isSet(SizeOption) || Parser.isSet(ScaleOption)))
+    const bool Rendering = Line.IsSet(Render);
+    if (!Rendering && (Line.IsSet(SizeOption) || Line.IsSet(ScaleOption)))
         throw UsageError("--size and --scale go with --render");
     const std::optional<kibu::LocalMoment> Moment =
-        Parser.isSet(At) ? std::optional(ParseMoment(Parser.value(At))) : std::nullopt;
-    const bool Forecasting = Parser.isSet(Forecast);
-    const QSize Size = Parser.isSet(SizeOption) ? ParseSize(Parser.value(SizeOption))
-                                                : (Forecasting ? ChartSize : GaugeSize);
-    const int Scale = ParseScale(Parser.value(ScaleOption));
+        Line.IsSet(At) ? std::optional(ParseMoment(Line.Value(At))) : std::nullopt;
+    const bool Forecasting = Line.IsSet(Forecast);
+    const Size Area = Line.IsSet(SizeOption) ? ParseSize(Line.Value(SizeOption)) : (Forecasting ? ChartSize : GaugeSize);
+    const int Scale = Line.IsSet(ScaleOption) ? ParseScale(Line.Value(ScaleOption)) : 1;
 
-    const std::string FileName = Files.isEmpty() ? std::string(kibu::strings::DefaultPackageFileName)
-                                                 : Local8(Files.constFirst());
+    const std::string FileName =
+        Line.Files.empty() ? std::string(kibu::strings::DefaultPackageFileName) : Line.Files.front();
     kibu::PackageState State = LoadPackage(FileName);
     // One reading: the days open and the forecast's today agree even across midnight.
     const kibu::LocalMoment Now = Moment ? *Moment : kibu::SystemLocalNow();
@@ -167,51 +312,55 @@ int Run(const QStringList& Arguments)
     std::string Report;
     if (Forecasting) {
         const kibu::info::ForecastView View = kibu::info::MakeForecastView(State, State.OpenDateText, Now);
-        if (Parser.isSet(Render)) {
+        if (Rendering) {
             const std::optional<std::int32_t> Today =
                 View.TodayRow ? std::optional(State.DaysOpen) : std::nullopt;
-            RenderImage(Size, Scale, Parser.value(Render), [&](kibu::Canvas& Canvas) {
-                kibu::DrawForecastChart(Canvas, Size.width(), Size.height(), View.Rows, Today,
+            RenderImage(Area, Scale, Line.Value(Render), [&](kibu::Canvas& Canvas) {
+                kibu::DrawForecastChart(Canvas, Area.Width, Area.Height, View.Rows, Today,
                                         kibu::DateText(View.OpeningDay), RenderBackground);
             });
         }
-        Report = Parser.isSet(Json) ? kibu::info::ForecastJsonReport(State, State.OpenDateText, View)
-                                    : kibu::info::ForecastTextReport(State, State.OpenDateText, View);
+        Report = Line.IsSet(Json) ? kibu::info::ForecastJsonReport(State, State.OpenDateText, View)
+                                  : kibu::info::ForecastTextReport(State, State.OpenDateText, View);
     } else {
-        if (Parser.isSet(Render))
-            RenderImage(Size, Scale, Parser.value(Render), [&](kibu::Canvas& Canvas) {
-                kibu::DrawGauge(Canvas, Size.width(), Size.height(), State.StageTotals, RenderBackground);
+        if (Rendering)
+            RenderImage(Area, Scale, Line.Value(Render), [&](kibu::Canvas& Canvas) {
+                kibu::DrawGauge(Canvas, Area.Width, Area.Height, State.StageTotals, RenderBackground);
             });
-        Report = Parser.isSet(Json) ? kibu::info::JsonReport(State, State.OpenDateText)
-                                    : kibu::info::TextReport(State, State.OpenDateText);
+        Report = Line.IsSet(Json) ? kibu::info::JsonReport(State, State.OpenDateText)
+                                  : kibu::info::TextReport(State, State.OpenDateText);
     }
-    std::fputs(Report.c_str(), stdout);
+    kibu::info::WriteOut(Report);
     return 0;
+}
+
+int Main(const std::vector<std::string>& Arguments)
+{
+    try {
+        return Run(Arguments);
+    } catch (const UsageError& Error) {
+        kibu::info::WriteErr("kibu-info: " + kibu::info::EscapeForTerminal(Error.what()) + "\n" + Usage + "\n");
+        return ExitUsage;
+    } catch (const std::exception& Error) {
+        kibu::info::WriteErr(kibu::info::EscapeForTerminal(Error.what()) + "\n");
+        return ExitFailure;
+    }
 }
 
 } // namespace
 
-// Qt's own warnings (a missing runtime folder, say) are not the user's business here.
-void QuietMessages(QtMsgType Type, const QMessageLogContext&, const QString& Message)
+#ifdef _WIN32
+// Wide arguments: a file name in any script reaches the core intact, as UTF-8.
+int wmain(int argc, wchar_t** argv)
 {
-    if (Type == QtCriticalMsg || Type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(Message));
+    std::vector<std::string> Arguments;
+    for (int I = 0; I < argc; ++I)
+        Arguments.push_back(kibu::info::Utf8(argv[I]));
+    return Main(Arguments);
 }
-
+#else
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(QuietMessages);
-    QCoreApplication::setApplicationName(QStringLiteral("kibu-info"));
-    QStringList Arguments;
-    for (int I = 0; I < argc; ++I)
-        Arguments << QString::fromLocal8Bit(argv[I]);
-    try {
-        return Run(Arguments);
-    } catch (const UsageError& Error) {
-        std::fprintf(stderr, "kibu-info: %s\n%s\n", kibu::info::EscapeForTerminal(Error.what()).c_str(), Usage);
-        return ExitUsage;
-    } catch (const std::exception& Error) {
-        std::fprintf(stderr, "%s\n", kibu::info::EscapeForTerminal(Error.what()).c_str());
-        return ExitFailure;
-    }
+    return Main(std::vector<std::string>(argv, argv + argc));
 }
+#endif

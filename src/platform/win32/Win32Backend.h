@@ -13,6 +13,8 @@
 std::wstring Wide(const std::string& Utf8);
 std::string Narrow(const std::wstring& Text);
 COLORREF GdiColor(TColor Color);
+// The font a window draws its text in; the caller deletes it.
+HFONT CreateGdiFont(const TFont& Face);
 
 // The main window of the program, for dialogs and boxes to be owned by: none
 // while it is still hidden, so that they stand on their own.

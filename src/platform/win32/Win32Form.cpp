@@ -98,12 +98,15 @@ TForm::Impl::~Impl()
         DeleteObject(FaceBrush);
 }
 
+HFONT CreateGdiFont(const TFont& Face)
+{
+    return CreateFontW(Face.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(Face.Name).c_str());
+}
+
 void TForm::Impl::ApplyFont()
 {
-    const TFont& Face = Owner.Font();
-    HFONT Next = CreateFontW(Face.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                             Wide(Face.Name).c_str());
+    HFONT Next = CreateGdiFont(Owner.Font());
     for (TEdit* Box : Boxes(Owner))
         SendMessageW(Win32Handle(*Box), WM_SETFONT, reinterpret_cast<WPARAM>(Next), TRUE);
     if (Font != nullptr)

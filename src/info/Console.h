@@ -1,0 +1,19 @@
+#pragma once
+// kibu-info's way in and out: arguments and output as UTF-8 on every system.
+
+#include <string>
+#include <string_view>
+
+namespace kibu::info {
+
+// UTF-8 to standard output or error. On Windows a console gets it as UTF-16,
+// whatever its code page; a file or pipe gets the bytes, so JSON stays valid.
+void WriteOut(std::string_view Text);
+void WriteErr(std::string_view Text);
+
+#ifdef _WIN32
+// A wide argument (a Windows file name) as UTF-8, for the core.
+std::string Utf8(const wchar_t* Text);
+#endif
+
+} // namespace kibu::info
