@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The Windows distribution as a user meets it, under Wine in a prefix of its own
+# on a virtual display of its own: the zip's contents, then the installer run
+# silently, what it installed (files, Start menu shortcut, Apps & Features
+# entry), the installed viewer showing a package, and the uninstaller leaving
+# nothing behind.
+#   packages_under_wine.sh VERSION ZIP SETUP.exe RizaVerur.exe kibu-info.exe install_probe.exe LICENSE
+set -euo pipefail
+version=$1
+zip=$(realpath "$2")
+setup=$(realpath "$3")
+viewer=$(realpath "$4")
+info=$(realpath "$5")
+probe=$(realpath "$6")
+license=$(realpath "$7")
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/../../tools/wine-run
+
+for package in "$zip" "$setup"; do
+  if [ ! -f "$package" ] || [ "$viewer" -nt "$package" ] || [ "$info" -nt "$package" ]; then
+    echo "FAIL: $package is missing or older than the programs; make it with ./dev windows"
+    exit 1
+  fi
+done
+
+if [ -z "${KIBU_PACKAGES_UNDER_XVFB:-}" ]; then
+  KIBU_PACKAGES_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+openbox >/dev/null 2>&1 &
+wm=$!
+work=$(mktemp -d)
+# The installer writes into this prefix; Wine's menu builder would copy the
+# shortcuts into the desktop's menus outside it, so it is off.
+export KIBU_WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
+viewer_pid=
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+  kill $wm 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+sleep 1
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+probe() { "$wine_run" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
+# Everything under C:\ as paths, one a line.
+tree() { (cd "$KIBU_WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
+
+echo "== the zip: the two programs, the readme and the licence in one folder"
+top=RizaVerur-$version-win64
+expect_eq "zip entries" "$(cmake -E tar tf "$zip" | LC_ALL=C sort | tr '\n' ' ')" \
+  "$top/LICENSE.txt $top/README.txt $top/RizaVerur.exe $top/kibu-info.exe "
+(cd "$work" && cmake -E tar xf "$zip")
+cmp -s "$work/$top/RizaVerur.exe" "$viewer" || fail "the zip's RizaVerur.exe is not the one built"
+cmp -s "$work/$top/kibu-info.exe" "$info" || fail "the zip's kibu-info.exe is not the one built"
+expect_eq "licence text" "$(tr -d '\r' <"$work/$top/LICENSE.txt")" "$(cat "$license")"
+expect_eq "licence line ends" "$(grep -c $'\r$' "$work/$top/LICENSE.txt")" "$(wc -l <"$license")"
+expect_eq "readme names the version" "$(grep -c "$version" "$work/$top/README.txt")" 1
+expect_eq "kibu-info.exe from the zip" "$(cd "$work" && "$wine_run" "$work/$top/kibu-info.exe" --version)" \
+  "kibu-info $version"
+
+echo "== the installer, silent"
+before=$(tree)
+status=0
+"$wine_run" "$setup" /S >/dev/null 2>&1 || status=$?
+expect_eq "installer exit code" "$status" 0
+
+install_dir="$KIBU_WINEPREFIX/drive_c/Program Files/RizaVerur"
+expect_eq "installed files" "$(ls "$install_dir" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" \
+  "LICENSE.txt README.txt RizaVerur.exe Uninstall.exe kibu-info.exe "
+cmp -s "$install_dir/RizaVerur.exe" "$viewer" || fail "the installed RizaVerur.exe is not the one built"
+cmp -s "$install_dir/kibu-info.exe" "$info" || fail "the installed kibu-info.exe is not the one built"
+cmp -s "$install_dir/LICENSE.txt" "$work/$top/LICENSE.txt" || fail "the installed licence differs from the zip's"
+
+menu='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Zubba Kibu package'
+expect_eq "Start menu entries" \
+  "$(ls "$KIBU_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zubba Kibu package" 2>/dev/null |
+    tr '\n' '|')" "Uninstall.lnk|Zubba Kibu package.lnk|"
+expect_eq "shortcut" "$(probe shortcut "$menu\\Zubba Kibu package.lnk" | tr '\n' '|')" \
+  'target C:\Program Files\RizaVerur\RizaVerur.exe|icon C:\Program Files\RizaVerur\RizaVerur.exe,0|folder C:\Program Files\RizaVerur|'
+
+entry=$(probe uninstall RizaVerur)
+for want in 'HKLM DisplayName Zubba Kibu package' "HKLM DisplayVersion $version" 'HKLM Publisher Zubba Kibu' \
+  'HKLM DisplayIcon C:\Program Files\RizaVerur\RizaVerur.exe' \
+  'HKLM UninstallString "C:\Program Files\RizaVerur\Uninstall.exe"'; do
+  grep -qxF "$want" <<<"$entry" || fail "Apps & Features entry has no '$want': $(tr '\n' '|' <<<"$entry")"
+done
+
+echo "== the installer again, over the installed copy"
+status=0
+"$wine_run" "$setup" /S >/dev/null 2>&1 || status=$?
+expect_eq "second installer exit code" "$status" 0
+expect_eq "installed files after installing again" "$(ls "$install_dir" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" \
+  "LICENSE.txt README.txt RizaVerur.exe Uninstall.exe kibu-info.exe "
+expect_eq "Apps & Features entries after installing again" "$(probe uninstall RizaVerur | grep -c DisplayName)" 1
+
+echo "== the installed programs run"
+dir=$work/package
+mkdir -p "$dir"
+cp "$here/../../examples/DIVODODA.DAT" "$dir/"
+expect_eq "installed kibu-info.exe" "$(cd "$dir" && "$wine_run" "$install_dir/kibu-info.exe" --json --at 2026-12-16)" \
+  '{"version":"2.00","remaining":66,"opened":"0000.00.00","days_open":0,"batch_counts":[8,12,6,17,23],"stage_totals":[8,12,6,17,23,0,0]}'
+(cd "$dir" && "$wine_run" "$install_dir/RizaVerur.exe" >/dev/null 2>&1; echo $? >"$work/status") &
+viewer_pid=$!
+win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Zubba Kibu package V2\.00$' | head -1) || true
+if [ -z "$win" ]; then
+  fail "the installed viewer shows no window 'Zubba Kibu package V2.00'"
+else
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+    sleep 0.3
+    xdotool key alt+F4 2>/dev/null || true
+    sleep 0.7
+    xwininfo -id "$win" 2>/dev/null | grep -q IsViewable || break
+  done
+fi
+for _ in $(seq 1 100); do [ -f "$work/status" ] && break; sleep 0.2; done
+expect_eq "viewer exit code" "$(cat "$work/status" 2>/dev/null || echo 'still running')" 0
+viewer_pid=
+
+echo "== the uninstaller, silent; it finishes from a copy of itself"
+status=0
+"$wine_run" "$install_dir/Uninstall.exe" /S >/dev/null 2>&1 || status=$?
+expect_eq "uninstaller exit code" "$status" 0
+for _ in $(seq 1 120); do
+  [ -e "$install_dir" ] || break
+  sleep 0.5
+done
+# Its copy lies in the temporary folder until the next start of Windows, as
+# NSIS arranges; a restart of the prefix deletes it. Wine's restart leaves the
+# emptied folder of the copy (~nsuN.tmp), the one thing allowed to remain.
+WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wine64 wineboot -r >/dev/null 2>&1 || true
+temp_copy='^> \./users/[^/]+/Temp/~nsu[^/]*\.tmp$'
+expect_eq "files left after uninstalling" "$(diff <(echo "$before") <(tree) | grep '^[<>]' | grep -Ev "$temp_copy" || true)" ""
+expect_eq "Apps & Features entry after uninstalling" "$(probe uninstall RizaVerur)" ""
+# The registry files are written when the prefix's server ends.
+WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+timeout 60 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w || true
+expect_eq "registry keys left" "$(grep -i -e 'RizaVerur' -e 'Zubba Kibu' "$KIBU_WINEPREFIX"/*.reg || true)" ""
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Each program imports only DLLs that come with Windows itself, so that one
+# file runs anywhere: no C or C++ run-time, threads or toolkit DLL to ship.
+#   system_dlls.sh OBJDUMP PROGRAM.exe...
+set -euo pipefail
+objdump=$1
+shift
+# Windows' own, as named in import tables (any case).
+system="advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 user32 windowscodecs"
+status=0
+for exe in "$@"; do
+  dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+  [ -n "$dlls" ] || { echo "FAIL: no imports read from $exe"; status=1; continue; }
+  echo "$(basename "$exe"): $(echo $dlls)"
+  for dll in $dlls; do
+    case " $system " in
+      *" ${dll%.dll} "*) ;;
+      *) echo "FAIL: $(basename "$exe") imports $dll, which Windows does not bring"; status=1 ;;
+    esac
+  done
+done
+exit $status
