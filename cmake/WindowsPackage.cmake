@@ -22,11 +22,9 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY RizaVerur)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt)
 set(CPACK_STRIP_FILES OFF) # linked stripped already
 
-# The installer: 64-bit, into Program Files, a Start menu shortcut with the
-# program's icon, an entry in Apps & Features, an uninstaller. CPack's
-# template asks for administrator rights and then installs for all users; an
-# account that is no administrator gets its own Start menu and Apps & Features
-# entry instead.
+# The installer: 64-bit, a Start menu shortcut with the program's icon, an
+# entry in Apps & Features, an uninstaller; for all users into Program Files,
+# or for the current user alone (see the template below).
 set(CPACK_NSIS_PACKAGE_NAME "Zubba Kibu package")
 set(CPACK_NSIS_DISPLAY_NAME "Zubba Kibu package")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
@@ -52,3 +50,29 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode
   VIAddVersionKey /LANG=1033 FileDescription 'Zubba Kibu package ${v} Setup'
   VIAddVersionKey /LANG=1033 CompanyName '${CPACK_PACKAGE_VENDOR}'
   VIAddVersionKey /LANG=1033 LegalCopyright 'MIT License'")
+
+# CPack's installer template, changed in three places so that it installs per
+# machine or per user: it asks administrators for their rights and others for
+# none ("highest"); an account without them counts as "just me" (the template
+# took it for "all users" and then failed to write to Program Files); and "just
+# me" installs into %LOCALAPPDATA%\Programs, not Documents. The per-user branch
+# keeps the template's own registry root and Start menu for the current user.
+set(template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
+file(READ ${template} nsis)
+set(changes
+  "RequestExecutionLevel admin" "RequestExecutionLevel highest"
+  "  noLM:\n    StrCpy $SV_ALLUSERS \"AllUsers\"" "  noLM:\n    StrCpy $SV_ALLUSERS \"JustMe\""
+  "StrCpy $INSTDIR \"$DOCUMENTS\\@CPACK_PACKAGE_INSTALL_DIRECTORY@\""
+  "StrCpy $INSTDIR \"$LOCALAPPDATA\\Programs\\@CPACK_PACKAGE_INSTALL_DIRECTORY@\"")
+while(changes)
+  list(POP_FRONT changes from to)
+  string(FIND "${nsis}" "${from}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${template} no longer has '${from}': look at the changes to it again")
+  endif()
+  string(REPLACE "${from}" "${to}" nsis "${nsis}")
+endwhile()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/template/NSIS.template.in "${nsis}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+# cpack looks for NSIS.template.in in the module path before its own.
+list(PREPEND CMAKE_MODULE_PATH ${PROJECT_BINARY_DIR}/packaging/template)
