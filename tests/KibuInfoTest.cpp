@@ -411,8 +411,9 @@ TEST_P(KibuInfoTest, PrintsAndExits)
     // Nothing is written beside the package files.
     std::size_t Entries = 0;
     for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
-        const std::u8string Name = Entry.path().filename().u8string();
-        EXPECT_TRUE(C.Files.contains(std::string(Name.begin(), Name.end()))) << Name.size();
+        const std::u8string Utf8Name = Entry.path().filename().u8string();
+        const std::string Name(Utf8Name.begin(), Utf8Name.end());
+        EXPECT_TRUE(C.Files.contains(Name)) << Name;
         ++Entries;
     }
     EXPECT_EQ(Entries, C.Files.size());
@@ -466,8 +467,8 @@ TEST(KibuInfo, RenderingLeavesThePackageUnchanged)
     EXPECT_EQ(ReadAll(Dir / "DIVODODA.DAT"), std::string(Package.Bytes().begin(), Package.Bytes().end()));
 }
 
-// File names in any script reach the core and the image writer intact, and the
-// table that names none is still whole UTF-8.
+// File names in any script reach the core and the image writer intact, and a
+// message that names a missing one is still UTF-8.
 TEST(KibuInfo, FileNamesInAnyScript)
 {
     const std::string Json =
