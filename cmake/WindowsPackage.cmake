@@ -33,13 +33,14 @@ set(CPACK_NSIS_MUI_UNIICON ${KIBU_ICON_FILE})
 set(CPACK_NSIS_INSTALLED_ICON_NAME RizaVerur.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-# The shortcut by hand: CPack's own would point into a bin\ folder.
+# The shortcut by hand: CPack's own would point into a bin\ folder. Backslashes
+# are doubled twice: CPackConfig.cmake is read as CMake code again.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA
-  "CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Zubba Kibu package.lnk' '$INSTDIR\\RizaVerur.exe' '' '$INSTDIR\\RizaVerur.exe' 0")
+  "CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Zubba Kibu package.lnk' '$INSTDIR\\\\RizaVerur.exe' '' '$INSTDIR\\\\RizaVerur.exe' 0")
 # CPack's uninstaller removes the key under the vendor's, not the vendor's own;
 # its last hook that runs after that is this one.
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\$MUI_TEMP\\Zubba Kibu package.lnk'
-  DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Zubba Kibu package.lnk'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")
 set(v ${PROJECT_VERSION})
 set(CPACK_NSIS_DEFINES "Target amd64-unicode
   VIProductVersion ${v}
