@@ -467,8 +467,8 @@ TEST(KibuInfo, RenderingLeavesThePackageUnchanged)
     EXPECT_EQ(ReadAll(Dir / "DIVODODA.DAT"), std::string(Package.Bytes().begin(), Package.Bytes().end()));
 }
 
-// File names in any script reach the core and the image writer intact, and a
-// message that names a missing one is still UTF-8.
+// File names in any script reach the core and the image writer intact, and
+// come back in messages as they were given.
 TEST(KibuInfo, FileNamesInAnyScript)
 {
     const std::string Json =
@@ -483,10 +483,10 @@ TEST(KibuInfo, FileNamesInAnyScript)
         EXPECT_EQ(Run.Out, Json) << Name;
         EXPECT_EQ(PngImage(Dir.Path() / Utf8Path(Name + ".png")).width(), 352) << Name;
 
+        // The name comes back as the same UTF-8 bytes, on Windows from the wide command line.
         const ToolResult Missing = RunTool(Dir.Path(), {"x" + Name});
         EXPECT_EQ(Missing.Exit, 1) << Name;
-        EXPECT_TRUE(Missing.Err.starts_with("Error! File \"x")) << Missing.Err;
-        EXPECT_TRUE(IsUtf8(Missing.Err)) << Missing.Err;
+        EXPECT_EQ(Missing.Err, "Error! File \"x" + Name + "\" does not exist or is invalid!\n");
     }
 }
 
