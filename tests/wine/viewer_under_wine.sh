@@ -57,8 +57,16 @@ start_viewer() {
   viewers+=($!)
 }
 # The X window of the top-level window titled exactly so, waiting for it.
+# A search fails as a whole when a window it looks at vanishes meanwhile (Wine
+# makes and drops windows as a program starts), so it is simply asked again.
 window_of() {
-  timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+  local id
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
 }
 # Closes a window with a key (Return, Escape, alt+F4), as a user would; tries
 # again while the window is still there, in case the key came before its focus.
