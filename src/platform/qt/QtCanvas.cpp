@@ -5,8 +5,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <climits>
@@ -48,6 +51,47 @@ QString ToQString(std::string_view Text)
     return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
 }
 
+// Qt's antialiasing rasterizer holds only a few hundred edge cells at a time
+// and walks the whole outline again for every band of rows that fits: a ring
+// a few thousand pixels across costs it many walks. Cut into bands of this
+// many device rows, each piece is walked once. The cuts lie on whole rows, so
+// every pixel gets the same coverage as from the whole ring.
+constexpr int RingBandRows = 16;
+// Rings no taller than this (device pixels) are drawn whole.
+constexpr double RingBandFrom = 4.0 * RingBandRows;
+// Beyond this radius (device pixels), Qt's own drawing is left to cope.
+constexpr double RingLargest = 1 << 20;
+// How far a chord of the drawn outline may fall inside the true circle.
+constexpr double ChordTolerance = 0.02;
+
+// Appends, as a closed polygon, the part of the disk of radius R about C that
+// lies between rows Y0 and Y1, in device pixels.
+void AppendSlab(QPainterPath& Path, QPointF C, double R, double Y0, double Y1, const QTransform& ToLogical)
+{
+    const double Top = std::max(Y0, C.y() - R), Bottom = std::min(Y1, C.y() + R);
+    if (!(R > 0) || Bottom <= Top)
+        return;
+    // Angles from straight up, where y = C.y - R cos(angle).
+    const double From = std::acos(std::clamp((C.y() - Top) / R, -1.0, 1.0));
+    const double To = std::acos(std::clamp((C.y() - Bottom) / R, -1.0, 1.0));
+    const double Step = 2 * std::acos(1 - std::min(ChordTolerance / R, 1.0));
+    const int Steps = std::clamp(static_cast<int>(std::ceil((To - From) / Step)), 1, 4096);
+    QPolygonF Slab;
+    Slab.reserve(2 * Steps + 3);
+    const auto Point = [&](int I, double Side) {
+        const double A = From + (To - From) * I / Steps;
+        // The ends lie exactly on the cut rows.
+        const double Y = I == 0 ? Top : I == Steps ? Bottom : C.y() - R * std::cos(A);
+        Slab << ToLogical.map(QPointF(C.x() + Side * R * std::sin(A), Y));
+    };
+    for (int I = 0; I <= Steps; ++I)
+        Point(I, 1);
+    for (int I = Steps; I >= 0; --I)
+        Point(I, -1);
+    Path.addPolygon(Slab);
+    Path.closeSubpath();
+}
+
 } // namespace
 
 void TQtCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextColor)
@@ -65,13 +109,32 @@ void TQtCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextCo
 
 void TQtCanvas::End()
 {
+    FlushLines();
     Painter_ = nullptr;
     Metrics_.reset();
 }
 
+QPen TQtCanvas::CurrentPen() const
+{
+    return QPen(QtColor(PenColor_), PenWidth_ < 1 ? 1 : PenWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+}
+
+void TQtCanvas::FlushLines()
+{
+    if (PendingLines_.empty() || Painter_ == nullptr)
+        return;
+    if (Painter_->pen() != PendingPen_)
+        Painter_->setPen(PendingPen_);
+    if (Painter_->brush() != QBrush())
+        Painter_->setBrush(QBrush());
+    Painter_->drawLines(PendingLines_.data(), static_cast<int>(PendingLines_.size()));
+    PendingLines_.clear();
+}
+
 void TQtCanvas::ApplyPenAndBrush(bool Fill)
 {
-    QPen Pen(QtColor(PenColor_), PenWidth_ < 1 ? 1 : PenWidth_, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    FlushLines();
+    const QPen Pen = CurrentPen();
     if (Painter_->pen() != Pen)
         Painter_->setPen(Pen);
     const QBrush Brush = Fill && BrushStyle_ == kibu::BrushStyle::Solid ? QBrush(QtColor(BrushColor_)) : QBrush();
@@ -114,12 +177,59 @@ void TQtCanvas::Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Sec
     DrawFigure(Wedge);
 }
 
+bool TQtCanvas::DrawRing(QPointF Centre, double Inner, double Outer, const QColor& Color, const QPainterPath* Inside)
+{
+    FlushLines();
+    const QTransform ToDevice = Painter_->deviceTransform();
+    if (Painter_->paintEngine() == nullptr || Painter_->paintEngine()->type() != QPaintEngine::Raster ||
+        ToDevice.type() > QTransform::TxScale || ToDevice.m11() != ToDevice.m22() || !(ToDevice.m11() > 0))
+        return false;
+    const double Scale = ToDevice.m11();
+    const QPointF C = ToDevice.map(Centre);
+    const double Ro = Outer * Scale, Ri = std::max(0.0, Inner * Scale);
+    if (!(Ro > Ri) || Ro > RingLargest || std::abs(C.x()) > RingLargest || std::abs(C.y()) > RingLargest)
+        return false;
+    const QTransform ToLogical = ToDevice.inverted();
+    const QPaintDevice* Device = Painter_->device();
+    const QRectF Visible = ToDevice.mapRect(QRectF(0, 0, Device->width(), Device->height()));
+    const double Top = std::max(std::floor(C.y() - Ro), std::floor(Visible.top()));
+    const double Bottom = std::min(std::ceil(C.y() + Ro), std::ceil(Visible.bottom()));
+    const double Band = 2 * Ro <= RingBandFrom ? Bottom - Top : RingBandRows;
+    Painter_->setPen(Qt::NoPen);
+    if (Inside != nullptr) {
+        // In whole pixels: its edge lies under the ring.
+        Painter_->setRenderHint(QPainter::Antialiasing, false);
+        Painter_->setBrush(QtColor(BrushColor_));
+        Painter_->drawPath(*Inside);
+        Painter_->setRenderHint(QPainter::Antialiasing, true);
+    }
+    Painter_->setBrush(Color);
+    for (double Y = Top; Y < Bottom; Y += Band) {
+        QPainterPath Piece;
+        Piece.setFillRule(Qt::OddEvenFill);
+        AppendSlab(Piece, C, Ro, Y, Y + Band, ToLogical);
+        AppendSlab(Piece, C, Ri, Y, Y + Band, ToLogical);
+        if (!Piece.isEmpty())
+            Painter_->drawPath(Piece);
+    }
+    return true;
+}
+
 void TQtCanvas::Ellipse(const kibu::Rect& Bounds)
 {
     if (Painter_ == nullptr)
         return;
+    const QRectF Outline = OutlineRect(Bounds);
     QPainterPath Round;
-    Round.addEllipse(OutlineRect(Bounds));
+    Round.addEllipse(Outline);
+    const bool Solid = BrushStyle_ == kibu::BrushStyle::Solid;
+    if (Outline.width() == Outline.height() && !(Solid && BrushColor_ == PenColor_)) {
+        // A circle's outline is the ring between the radii half a pen width
+        // either side of it: filling that ring costs far less than stroking.
+        const double Radius = Outline.width() / 2, HalfPen = (PenWidth_ < 1 ? 1 : PenWidth_) / 2.0;
+        if (DrawRing(Outline.center(), Radius - HalfPen, Radius + HalfPen, QtColor(PenColor_), Solid ? &Round : nullptr))
+            return;
+    }
     DrawFigure(Round);
 }
 
@@ -127,6 +237,7 @@ void TQtCanvas::FillRect(const kibu::Rect& R)
 {
     if (Painter_ == nullptr || BrushStyle_ != kibu::BrushStyle::Solid || R.Right <= R.Left || R.Bottom <= R.Top)
         return;
+    FlushLines();
     // Whole pixels, as given: edges stay sharp at any device scale.
     const auto Width = static_cast<int>(std::min<std::int64_t>(std::int64_t{R.Right} - R.Left, INT_MAX));
     const auto Height = static_cast<int>(std::min<std::int64_t>(std::int64_t{R.Bottom} - R.Top, INT_MAX));
@@ -147,8 +258,14 @@ void TQtCanvas::LineTo(kibu::Point To)
     // whole, the last one (the end point) not at all.
     const QPointF Back = (Line.p2() - Line.p1()) * (Half / Length);
     Line.translate(-Back);
-    ApplyPenAndBrush(false);
-    Painter_->drawLine(Line);
+    // Lines in a row with one pen go to Qt together: the same pixels, drawn
+    // in the same order, without the painter's setup for each (the scale's
+    // 101 ticks come one after another).
+    const QPen Pen = CurrentPen();
+    if (!PendingLines_.empty() && Pen != PendingPen_)
+        FlushLines();
+    PendingPen_ = Pen;
+    PendingLines_.push_back(Line);
 }
 
 kibu::Extent TQtCanvas::TextExtent(std::string_view Text)
@@ -162,6 +279,7 @@ void TQtCanvas::TextOut(kibu::Point At, std::string_view Text)
 {
     if (Painter_ == nullptr)
         return;
+    FlushLines();
     const QString Label = ToQString(Text);
     if (BrushStyle_ == kibu::BrushStyle::Solid)
         Painter_->fillRect(QRect(At.X, At.Y, Metrics_->horizontalAdvance(Label), Metrics_->height()),

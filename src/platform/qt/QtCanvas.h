@@ -7,9 +7,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLineF>
+#include <QPen>
 #include <QPointF>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPainterPath;
@@ -35,8 +38,15 @@ public:
     std::int32_t FontSize() override;
 
 private:
+    QPen CurrentPen() const;
+    // Draws the lines waiting for their pen, before anything else is drawn.
+    void FlushLines();
     void ApplyPenAndBrush(bool Fill);
     void DrawFigure(const QPainterPath& Figure);
+    // An antialiased ring, over Inside filled with the brush if given; false,
+    // with nothing drawn, where the painter is not Qt's raster painter with a
+    // plain scale or the ring is out of its reach.
+    bool DrawRing(QPointF Centre, double Inner, double Outer, const QColor& Color, const QPainterPath* Inside);
 
     QPainter* Painter_ = nullptr;
     QFont Font_;
@@ -48,4 +58,6 @@ private:
     kibu::ColorValue BrushColor_ = 0xFFFFFF;
     kibu::BrushStyle BrushStyle_ = kibu::BrushStyle::Solid;
     kibu::Point Position_;
+    std::vector<QLineF> PendingLines_;
+    QPen PendingPen_;
 };
