@@ -7,10 +7,18 @@
 #include "QtBackend.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmap>
 
 #include <memory>
+#include <thread>
+
+#if KIBU_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -28,12 +36,28 @@ namespace backend {
 
 void Initialize()
 {
+#if KIBU_HAVE_FONTCONFIG
+    // The first text measured needs fontconfig's configuration and caches: they
+    // load on a second core while Qt connects to the display and loads its
+    // platform plugin, neither of which touches fontconfig.
+    const std::jthread Fonts([] { FcInit(); });
+#endif
     if (QApplication::instance() == nullptr)
         Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
     // The program's icon, by the name its resources give it; every window shows it.
+    // Read as the PNGs they are: left to guess, Qt loads and asks every image
+    // format plugin first.
     QIcon Icon;
-    for (const char* Size : {"16", "32", "48"})
-        Icon.addFile(QStringLiteral(":/MAINICON/%1.png").arg(QLatin1String(Size)));
+    for (const char* Size : {"16", "32", "48"}) {
+        const QString Name = QStringLiteral(":/MAINICON/%1.png").arg(QLatin1String(Size));
+        if (!QFile::exists(Name))
+            continue; // a program built without the resources, as the tests are
+        QImageReader Reader(Name, "png");
+        Reader.setAutoDetectImageFormat(false);
+        const QImage Image = Reader.read();
+        if (!Image.isNull())
+            Icon.addPixmap(QPixmap::fromImage(Image));
+    }
     if (!Icon.availableSizes().isEmpty())
         QApplication::setWindowIcon(Icon);
 }
