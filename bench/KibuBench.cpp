@@ -41,7 +41,10 @@ void BM_FillImage(benchmark::State& State)
         benchmark::DoNotOptimize(Image.constBits());
     }
 }
-BENCHMARK(BM_FillImage)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+// Repeated, the repetitions of fill and paint mixed at random (see main), and
+// the median taken: the ratio then holds while other work comes and goes.
+constexpr int Repetitions = 9;
+BENCHMARK(BM_FillImage)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 void BM_GaugePaint(benchmark::State& State)
 {
@@ -58,7 +61,7 @@ void BM_GaugePaint(benchmark::State& State)
         benchmark::DoNotOptimize(Image.constBits());
     }
 }
-BENCHMARK(BM_GaugePaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GaugePaint)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 // The viewer's three opens of a package: two tests and the read.
 void BM_FullLoad(benchmark::State& State)
@@ -114,8 +117,12 @@ public:
     void ReportRuns(const std::vector<Run>& Runs) override
     {
         ConsoleReporter::ReportRuns(Runs);
-        for (const Run& R : Runs)
-            Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+        for (const Run& R : Runs) {
+            if (R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+                Times[R.run_name.function_name + "/" + R.run_name.args] = R.GetAdjustedRealTime();
+            else if (R.run_type == Run::RT_Iteration)
+                Times[R.benchmark_name()] = R.GetAdjustedRealTime();
+        }
     }
 };
 
@@ -155,9 +162,10 @@ void PrintRatios(const RatioReporter& Reporter, const std::filesystem::path& Sel
                     std::string(Size) == "3840/2160" ? "3x" : "");
     std::printf("%-44s %7.2fx %8s\n", "full load, 10 GB sparse / 132 bytes",
                 Ratio("BM_FullLoad/sparse10GB:1", "BM_FullLoad/sparse10GB:0"), "");
-    std::printf("%-44s %7.2fx %8s\n", "first frame, viewer / bare window",
-                Ratio("BM_FirstFrameViewer/min_time:2.000", "BM_FirstFrameBareWindow/min_time:2.000"), "1.15x");
-    std::printf("%-44s %7.2fx %8s\n", "first frame, bare window with one label / bare",
+    // In one running process; the launch, as a user waits for it, is measured from outside (bench/launch-bench).
+    std::printf("%-44s %7.2fx %8s\n", "in-process first frame, viewer / bare window",
+                Ratio("BM_FirstFrameViewer/min_time:2.000", "BM_FirstFrameBareWindow/min_time:2.000"), "");
+    std::printf("%-44s %7.2fx %8s\n", "in-process first frame, one label / bare",
                 Ratio("BM_FirstFrameBareWindowWithLabel/min_time:2.000", "BM_FirstFrameBareWindow/min_time:2.000"), "");
 
     TempDir Dir;
@@ -166,9 +174,9 @@ void PrintRatios(const RatioReporter& Reporter, const std::filesystem::path& Sel
     const long Viewer = MedianPeakMemory(Probe, "viewer", Dir.Path());
     const long Bare = MedianPeakMemory(Probe, "bare", Dir.Path());
     const long Text = MedianPeakMemory(Probe, "label", Dir.Path());
-    std::printf("%-44s %7.2fx %8s   (%ld KiB / %ld KiB)\n", "peak memory, viewer / bare window",
-                Bare > 0 ? static_cast<double>(Viewer) / Bare : 0.0, "1.10x", Viewer, Bare);
-    std::printf("%-44s %7.2fx %8s   (%ld KiB)\n", "peak memory, bare window with one label / bare",
+    std::printf("%-44s %7.2fx %8s   (%ld KiB / %ld KiB)\n", "offscreen peak memory, viewer / bare window",
+                Bare > 0 ? static_cast<double>(Viewer) / Bare : 0.0, "", Viewer, Bare);
+    std::printf("%-44s %7.2fx %8s   (%ld KiB)\n", "offscreen peak memory, one label / bare",
                 Bare > 0 ? static_cast<double>(Text) / Bare : 0.0, "", Text);
 }
 
@@ -179,7 +187,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application.Initialize();
     Application.SetTitle("Zubba Kibu package");
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> Args(argv, argv + argc);
+    char Interleave[] = "--benchmark_enable_random_interleaving=true";
+    Args.insert(Args.begin() + 1, Interleave);
+    int Count = static_cast<int>(Args.size());
+    Args.push_back(nullptr);
+    benchmark::Initialize(&Count, Args.data());
     RatioReporter Reporter;
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();

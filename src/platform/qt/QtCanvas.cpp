@@ -4,11 +4,13 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLineF>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <algorithm>
@@ -104,6 +106,12 @@ void TQtCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextCo
     // Measured once a paint: the gauge asks for them 21 times.
     Metrics_.emplace(Font_, Painter.device());
     const int Dpi = Painter.device()->logicalDpiY();
+    const QPoint CacheDpi(Painter.device()->logicalDpiX(), Dpi);
+    if (!(Font == TextFont_) || CacheDpi != TextDpi_) {
+        Texts_.clear();
+        TextFont_ = Font;
+        TextDpi_ = CacheDpi;
+    }
     FontSize_ = static_cast<std::int32_t>(std::lround(QFontInfo(Font_).pixelSize() * 72.0 / (Dpi > 0 ? Dpi : 96)));
 }
 
@@ -129,6 +137,7 @@ void TQtCanvas::FlushLines()
         Painter_->setBrush(QBrush());
     Painter_->drawLines(PendingLines_.data(), static_cast<int>(PendingLines_.size()));
     PendingLines_.clear();
+    PendingReach_.clear();
 }
 
 void TQtCanvas::ApplyPenAndBrush(bool Fill)
@@ -266,12 +275,50 @@ void TQtCanvas::LineTo(kibu::Point To)
         FlushLines();
     PendingPen_ = Pen;
     PendingLines_.push_back(Line);
+    // What the line may touch, antialiased ends included.
+    const double Reach = Pen.widthF() + 1;
+    PendingReach_.push_back(QRectF(Line.p1(), Line.p2()).normalized().adjusted(-Reach, -Reach, Reach, Reach));
+}
+
+bool TQtCanvas::TouchesPendingLines(const QRectF& Area) const
+{
+    return std::any_of(PendingReach_.begin(), PendingReach_.end(),
+                       [&](const QRectF& Reach) { return Reach.intersects(Area); });
+}
+
+const TQtCanvas::LaidOutText* TQtCanvas::LayOut(std::string_view Text)
+{
+    for (const LaidOutText& Known : Texts_)
+        if (Known.Text == Text)
+            return &Known;
+    // Control characters are left to drawText, which treats them its own way.
+    if (!Metrics_ || std::any_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x20; }))
+        return nullptr;
+    if (Texts_.size() >= 256)
+        Texts_.clear();
+    LaidOutText Item;
+    Item.Text = std::string(Text);
+    const QString Label = ToQString(Text);
+    Item.Advance = Metrics_->horizontalAdvance(Label);
+    QTextLayout Layout(Label, TextFont_, Painter_ != nullptr ? Painter_->device() : nullptr);
+    Layout.beginLayout();
+    const QTextLine Line = Layout.createLine();
+    Layout.endLayout();
+    if (!Line.isValid() || Layout.lineCount() != 1)
+        return nullptr;
+    Item.Ascent = Line.ascent();
+    Item.Runs = Layout.glyphRuns();
+    Item.Ink = QRectF(Metrics_->boundingRect(Label)).adjusted(-1, -1, 1, 1);
+    Texts_.push_back(std::move(Item));
+    return &Texts_.back();
 }
 
 kibu::Extent TQtCanvas::TextExtent(std::string_view Text)
 {
     if (!Metrics_)
         return {};
+    if (const LaidOutText* Known = LayOut(Text))
+        return {Known->Advance, Metrics_->height()};
     return {Metrics_->horizontalAdvance(ToQString(Text)), Metrics_->height()};
 }
 
@@ -279,14 +326,30 @@ void TQtCanvas::TextOut(kibu::Point At, std::string_view Text)
 {
     if (Painter_ == nullptr)
         return;
-    FlushLines();
-    const QString Label = ToQString(Text);
-    if (BrushStyle_ == kibu::BrushStyle::Solid)
-        Painter_->fillRect(QRect(At.X, At.Y, Metrics_->horizontalAdvance(Label), Metrics_->height()),
-                           QtColor(BrushColor_));
+    // Laid out once for all paints in this font: a label of the scale costs
+    // its layout and shaping only the first time.
+    const LaidOutText* Known = LayOut(Text);
+    const QString Label = Known != nullptr ? QString() : ToQString(Text);
+    const int Advance = Known != nullptr ? Known->Advance : Metrics_->horizontalAdvance(Label);
+    // Lines that cannot touch the text may wait: drawn before or after it,
+    // the pixels are the same.
+    const bool Solid = BrushStyle_ == kibu::BrushStyle::Solid;
+    QRectF Touched = Known != nullptr ? Known->Ink.translated(At.X, At.Y + Metrics_->ascent()) : QRectF();
+    if (Known == nullptr || Solid)
+        Touched = Touched.united(QRectF(At.X, At.Y, Advance, Metrics_->height()));
+    if (Known == nullptr || TouchesPendingLines(Touched))
+        FlushLines();
+    if (Solid)
+        Painter_->fillRect(QRect(At.X, At.Y, Advance, Metrics_->height()), QtColor(BrushColor_));
     Painter_->setPen(TextColor_);
     // Placed by its top-left corner: the baseline lies the font's ascent below.
-    Painter_->drawText(QPoint(At.X, At.Y + Metrics_->ascent()), Label);
+    if (Known == nullptr) {
+        Painter_->drawText(QPoint(At.X, At.Y + Metrics_->ascent()), Label);
+        return;
+    }
+    const QPointF Origin(At.X, At.Y + Metrics_->ascent() - Known->Ascent);
+    for (const QGlyphRun& Run : Known->Runs)
+        Painter_->drawGlyphRun(Origin, Run);
 }
 
 std::int32_t TQtCanvas::FontSize()

@@ -7,11 +7,15 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLineF>
 #include <QPen>
+#include <QPoint>
 #include <QPointF>
+#include <QRectF>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPainter;
@@ -38,6 +42,17 @@ public:
     std::int32_t FontSize() override;
 
 private:
+    // A text laid out in the canvas font, kept from paint to paint.
+    struct LaidOutText {
+        std::string Text;
+        QList<QGlyphRun> Runs;
+        qreal Ascent = 0; // of its line, above the baseline
+        int Advance = 0;
+        QRectF Ink;       // what its glyphs may touch, about the baseline origin
+    };
+    // Text laid out for drawing, or null where drawText must do it.
+    const LaidOutText* LayOut(std::string_view Text);
+    bool TouchesPendingLines(const QRectF& Area) const;
     QPen CurrentPen() const;
     // Draws the lines waiting for their pen, before anything else is drawn.
     void FlushLines();
@@ -59,5 +74,9 @@ private:
     kibu::BrushStyle BrushStyle_ = kibu::BrushStyle::Solid;
     kibu::Point Position_;
     std::vector<QLineF> PendingLines_;
+    std::vector<QRectF> PendingReach_;
     QPen PendingPen_;
+    std::vector<LaidOutText> Texts_;
+    QFont TextFont_; // and the resolution the texts were laid out for
+    QPoint TextDpi_;
 };
