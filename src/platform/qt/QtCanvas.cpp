@@ -59,8 +59,9 @@ QString ToQString(std::string_view Text)
 // many device rows, each piece is walked once. The cuts lie on whole rows, so
 // every pixel gets the same coverage as from the whole ring.
 constexpr int RingBandRows = 16;
-// Rings no taller than this (device pixels) are drawn whole.
-constexpr double RingBandFrom = 4.0 * RingBandRows;
+// Rings no taller than this (device pixels) are drawn whole: below it the
+// cutting costs more than it saves (measured at 352x326 and 704x652).
+constexpr double RingBandFrom = 512;
 // Beyond this radius (device pixels), Qt's own drawing is left to cope.
 constexpr double RingLargest = 1 << 20;
 // How far a chord of the drawn outline may fall inside the true circle.
