@@ -73,6 +73,36 @@ TEST_P(GaugeRender, SectorsNotchAndRim)
 
 INSTANTIATE_TEST_SUITE_P(Scales, GaugeRender, testing::Values(1, 2));
 
+QImage PaintGauge(TQtCanvas& Canvas, QSize Size, qreal Scale)
+{
+    QImage Image((QSizeF(Size) * Scale).toSize(), QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Scale);
+    Image.fill(Rgb(Face));
+    QPainter Painter(&Image);
+    Canvas.Begin(Painter, QtFont(TFont{}), Qt::black);
+    kibu::DrawGauge(Canvas, Size.width(), Size.height(), Totals, Face);
+    Canvas.End();
+    return Image;
+}
+
+// The window's canvas keeps its texts laid out from paint to paint: after
+// paints at other sizes and scales it draws exactly what a new one draws.
+TEST(GaugeRender, ReusedCanvasPaintsAsANewOne)
+{
+    TQtCanvas Reused;
+    const std::pair<QSize, qreal> Paints[] = {
+        {QSize(352, 326), 1}, {QSize(800, 600), 2}, {QSize(352, 326), 1.5}, {QSize(1920, 1080), 1}, {QSize(352, 326), 1}};
+    for (const auto& [Size, Scale] : Paints) {
+        SCOPED_TRACE(std::to_string(Size.width()) + "x" + std::to_string(Size.height()) + " at " +
+                     std::to_string(Scale) + "x");
+        TQtCanvas Fresh;
+        const QImage Expected = PaintGauge(Fresh, Size, Scale);
+        const QImage Painted = PaintGauge(Reused, Size, Scale);
+        EXPECT_TRUE(Painted == Expected);
+        ExpectGaugeColours(Painted, Size.width(), Size.height());
+    }
+}
+
 // The window paints the gauge of the loaded package at its own size, and
 // again at the new size after a resize.
 TEST(GaugeRender, WindowPaintsTheLoadedPackage)
