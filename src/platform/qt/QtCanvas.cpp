@@ -108,6 +108,11 @@ void TQtCanvas::Begin(QPainter& Painter, const QFont& Font, const QColor& TextCo
     Metrics_.emplace(Font_, Painter.device());
     const int Dpi = Painter.device()->logicalDpiY();
     const QPoint CacheDpi(Painter.device()->logicalDpiX(), Dpi);
+    // One device pixel in the canvas's units; under a rotation or shear no
+    // line is let past a text.
+    const QTransform ToDevice = Painter.deviceTransform();
+    const double Scale = std::min(std::abs(ToDevice.m11()), std::abs(ToDevice.m22()));
+    DevicePixel_ = ToDevice.type() <= QTransform::TxScale && Scale > 0 ? 1 / Scale : 0;
     if (!(Font == TextFont_) || CacheDpi != TextDpi_) {
         Texts_.clear();
         TextFont_ = Font;
@@ -276,15 +281,49 @@ void TQtCanvas::LineTo(kibu::Point To)
         FlushLines();
     PendingPen_ = Pen;
     PendingLines_.push_back(Line);
-    // What the line may touch, antialiased ends included.
-    const double Reach = Pen.widthF() + 1;
-    PendingReach_.push_back(QRectF(Line.p1(), Line.p2()).normalized().adjusted(-Reach, -Reach, Reach, Reach));
+    PendingReach_.push_back(Pen.widthF() / 2 + DevicePixel_);
 }
+
+namespace {
+
+// Whether the segment from A to B passes through R (edges included).
+bool SegmentMeetsRect(QPointF A, QPointF B, const QRectF& R)
+{
+    double From = 0, To = 1;
+    const double D[2] = {B.x() - A.x(), B.y() - A.y()};
+    const double Low[2] = {R.left() - A.x(), R.top() - A.y()};
+    const double High[2] = {R.right() - A.x(), R.bottom() - A.y()};
+    for (int Axis = 0; Axis < 2; ++Axis) {
+        if (D[Axis] == 0) {
+            if (Low[Axis] > 0 || High[Axis] < 0)
+                return false;
+            continue;
+        }
+        double T0 = Low[Axis] / D[Axis], T1 = High[Axis] / D[Axis];
+        if (T0 > T1)
+            std::swap(T0, T1);
+        From = std::max(From, T0);
+        To = std::min(To, T1);
+        if (From > To)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool TQtCanvas::TouchesPendingLines(const QRectF& Area) const
 {
-    return std::any_of(PendingReach_.begin(), PendingReach_.end(),
-                       [&](const QRectF& Reach) { return Reach.intersects(Area); });
+    if (DevicePixel_ <= 0)
+        return !PendingLines_.empty();
+    // A line touches what lies within its reach: half its width either side
+    // and a device pixel of antialiasing.
+    for (std::size_t I = 0; I < PendingLines_.size(); ++I) {
+        const double Reach = PendingReach_[I];
+        if (SegmentMeetsRect(PendingLines_[I].p1(), PendingLines_[I].p2(), Area.adjusted(-Reach, -Reach, Reach, Reach)))
+            return true;
+    }
+    return false;
 }
 
 const TQtCanvas::LaidOutText* TQtCanvas::LayOut(std::string_view Text)
@@ -309,7 +348,7 @@ const TQtCanvas::LaidOutText* TQtCanvas::LayOut(std::string_view Text)
         return nullptr;
     Item.Ascent = Line.ascent();
     Item.Runs = Layout.glyphRuns();
-    Item.Ink = QRectF(Metrics_->boundingRect(Label)).adjusted(-1, -1, 1, 1);
+    Item.Ink = QRectF(Metrics_->boundingRect(Label));
     Texts_.push_back(std::move(Item));
     return &Texts_.back();
 }
@@ -335,7 +374,9 @@ void TQtCanvas::TextOut(kibu::Point At, std::string_view Text)
     // Lines that cannot touch the text may wait: drawn before or after it,
     // the pixels are the same.
     const bool Solid = BrushStyle_ == kibu::BrushStyle::Solid;
-    QRectF Touched = Known != nullptr ? Known->Ink.translated(At.X, At.Y + Metrics_->ascent()) : QRectF();
+    QRectF Touched = Known != nullptr ? Known->Ink.translated(At.X, At.Y + Metrics_->ascent())
+                                            .adjusted(-2 * DevicePixel_, -2 * DevicePixel_, 2 * DevicePixel_, 2 * DevicePixel_)
+                                      : QRectF();
     if (Known == nullptr || Solid)
         Touched = Touched.united(QRectF(At.X, At.Y, Advance, Metrics_->height()));
     if (Known == nullptr || TouchesPendingLines(Touched))

@@ -48,7 +48,7 @@ private:
         QList<QGlyphRun> Runs;
         qreal Ascent = 0; // of its line, above the baseline
         int Advance = 0;
-        QRectF Ink;       // what its glyphs may touch, about the baseline origin
+        QRectF Ink;       // its glyphs' bounds, about the baseline origin
     };
     // Text laid out for drawing, or null where drawText must do it.
     const LaidOutText* LayOut(std::string_view Text);
@@ -74,9 +74,10 @@ private:
     kibu::BrushStyle BrushStyle_ = kibu::BrushStyle::Solid;
     kibu::Point Position_;
     std::vector<QLineF> PendingLines_;
-    std::vector<QRectF> PendingReach_;
+    std::vector<double> PendingReach_; // how far each line may touch, off its centre line
     QPen PendingPen_;
     std::vector<LaidOutText> Texts_;
     QFont TextFont_; // and the resolution the texts were laid out for
     QPoint TextDpi_;
+    double DevicePixel_ = 0; // 0: not known
 };
