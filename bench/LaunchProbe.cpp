@@ -203,7 +203,7 @@ public:
                     if (O.Verbose)
                         std::fprintf(stderr, "    %8.2f ms  drawing %d,%d %dx%d in 0x%lx%s\n", Millis(T0, At),
                                      Damage.area.x, Damage.area.y, Damage.area.width, Damage.area.height,
-                                     Damage.drawable, Damage.drawable == Mapped ? "" : " (not mapped yet)");
+                                     Damage.drawable, Damage.drawable == Mapped ? "" : " (not the mapped window)");
                 }
             }
         }
