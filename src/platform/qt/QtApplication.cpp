@@ -14,11 +14,6 @@
 #include <QPixmap>
 
 #include <memory>
-#include <thread>
-
-#if KIBU_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 
 namespace {
 
@@ -36,12 +31,6 @@ namespace backend {
 
 void Initialize()
 {
-#if KIBU_HAVE_FONTCONFIG
-    // The first text measured needs fontconfig's configuration and caches: they
-    // load on a second core while Qt connects to the display and loads its
-    // platform plugin, neither of which touches fontconfig.
-    const std::jthread Fonts([] { FcInit(); });
-#endif
     if (QApplication::instance() == nullptr)
         Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
     // The program's icon, by the name its resources give it; every window shows it.
