@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#ifdef _WIN32
+#include "Win32Api.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -17,5 +22,11 @@ int main(int argc, char** argv)
     Application.SetTitle("Zubba Kibu package");
     const int Result = RUN_ALL_TESTS();
     Application.Finalize();
+#ifdef _WIN32
+    // Under Wine on a loaded machine the process has been seen to hang in its
+    // exit after every test had passed; the results are out, so it ends here.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(Result));
+#endif
     return Result;
 }
