@@ -44,9 +44,8 @@ cleanup() {
 trap cleanup EXIT
 sleep 1
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+# shellcheck source=common.sh
+. "$here/common.sh"
 probe() { "$wine_run" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 # Everything under C:\ as paths, one a line.
 tree() { (cd "$KIBU_WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
@@ -107,14 +106,7 @@ expect_eq "installed kibu-info.exe" "$(cd "$dir" && "$wine_run" "$install_dir/ki
   '{"version":"2.00","remaining":66,"opened":"0000.00.00","days_open":0,"batch_counts":[8,12,6,17,23],"stage_totals":[8,12,6,17,23,0,0]}'
 (cd "$dir" && "$wine_run" "$install_dir/RizaVerur.exe" >/dev/null 2>&1; echo $? >"$work/status") &
 viewer_pid=$!
-# Asked again while it finds nothing: a search fails whole when a window it
-# looks at vanishes meanwhile, as Wine's do while a program starts.
-win=""
-for _ in $(seq 1 150); do
-  win=$(xdotool search --onlyvisible --name '^Zubba Kibu package V2\.00$' 2>/dev/null | head -1) || true
-  [ -n "$win" ] && break
-  sleep 0.2
-done
+win=$(window_of 'Zubba Kibu package V2\.00') || true
 if [ -z "$win" ]; then
   fail "the installed viewer shows no window 'Zubba Kibu package V2.00'"
 else

@@ -24,9 +24,8 @@ cleanup() {
 trap cleanup EXIT
 sleep 1
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+# shellcheck source=common.sh
+. "$here/common.sh"
 
 # A package file: VERSION SIZE COUNT DATE BATCH0..BATCH4
 # A 32-bit little-endian number as printf escapes, for put.
@@ -55,18 +54,6 @@ make_package() {
 start_viewer() {
   (cd "$1" && "$wine_run" "$exe" >/dev/null 2>&1; echo $? >"$work/status") &
   viewers+=($!)
-}
-# The X window of the top-level window titled exactly so, waiting for it.
-# A search fails as a whole when a window it looks at vanishes meanwhile (Wine
-# makes and drops windows as a program starts), so it is simply asked again.
-window_of() {
-  local id
-  for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
 }
 # Closes a window with a key (Return, Escape, alt+F4), as a user would; tries
 # again while the window is still there, in case the key came before its focus.
