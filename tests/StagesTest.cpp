@@ -64,3 +64,38 @@ TEST(DistributeStages, SignedCountsWrapAndUnknownVersionsGiveZeros)
 }
 
 } // namespace
+
+namespace {
+
+struct DescriptionCase {
+    const char* Name;
+    StageArray Totals;
+    const char* Text;
+};
+
+const DescriptionCase DescriptionTable[] = {
+    {"NoFruit", {0, 0, 0, 0, 0, 0, 0}, "No fruit"},
+    {"SkipsEmptyStages", {8, 12, 0, 0, 23, 0, 0}, "Stage 0: 8 fruit. Stage 1: 12 fruit. Stage 4: 23 fruit."},
+    {"OneFruitInLastStage", {0, 0, 0, 0, 0, 0, 1}, "Stage 6: 1 fruit."},
+    {"ExtremeTotals", {INT_MAX, 0, 0, 0, 0, 0, 0}, "Stage 0: 2147483647 fruit."},
+    {"NegativeIsInvalid", {0, 0, -5, 0, 0, 0, 0}, "Stage 2: invalid count -5, not on the gauge."},
+    {"WrappedBesidePositive",
+     {INT_MIN, 3, 0, 0, 0, 0, 0},
+     "Stage 0: invalid count -2147483648, not on the gauge. Stage 1: 3 fruit."},
+};
+
+} // namespace
+
+TEST(DescribeStages, ReadsTheStagesThatHoldFruit)
+{
+    for (const DescriptionCase& Case : DescriptionTable)
+        EXPECT_EQ(kibu::DescribeStages(Case.Totals), Case.Text) << Case.Name;
+}
+
+TEST(DescribeStages, WrappedSumReadsAsTheGaugeDrawsIt)
+{
+    // Three full counts wrap past the 32-bit range; the total the gauge draws is the one read out.
+    const kibu::BatchArray Counts{INT_MAX, INT_MAX, INT_MAX, 0, 0};
+    const StageArray Totals = DistributeStages(kibu::Version200, 40, Counts);
+    EXPECT_EQ(kibu::DescribeStages(Totals), "Stage 6: 2147483645 fruit.");
+}

@@ -1,6 +1,8 @@
 #include "Stages.h"
 
 #include "PackageState.h"
+#include "StringTable.h"
+#include "TextFormat.h"
 
 #include <limits>
 
@@ -59,6 +61,20 @@ StageArray DistributeStages(std::uint16_t PackageVersion, std::int32_t DaysOpen,
     for (std::size_t S = 0; S < Totals.size(); ++S)
         Totals[S] = static_cast<std::int32_t>(Sums[S]);
     return Totals;
+}
+
+std::string DescribeStages(const StageArray& Totals)
+{
+    std::string Text;
+    for (int Stage = 0; Stage < StageCount; ++Stage) {
+        const std::int32_t Total = Totals[static_cast<std::size_t>(Stage)];
+        if (Total == 0)
+            continue;
+        if (!Text.empty())
+            Text += ' ';
+        Text += FormatText(Total > 0 ? strings::StageFruitFormat : strings::StageNegativeFormat, {Stage, Total});
+    }
+    return Text.empty() ? std::string(strings::NoFruitText) : Text;
 }
 
 } // namespace kibu

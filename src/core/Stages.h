@@ -4,6 +4,7 @@
 #include "PackageState.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kibu {
 
@@ -15,5 +16,9 @@ int StageOf(std::uint16_t PackageVersion, int Batch, std::int32_t DaysOpen);
 // One total per stage: the sum of the counts of the batches in that stage.
 // Sums wrap as 32-bit two's complement; an unknown version gives all zeros.
 StageArray DistributeStages(std::uint16_t PackageVersion, std::int32_t DaysOpen, const BatchArray& BatchCounts);
+
+// The gauge in words, stage by stage in order: the stages whose total is not
+// zero, or "No fruit" when every total is zero.
+std::string DescribeStages(const StageArray& Totals);
 
 } // namespace kibu
