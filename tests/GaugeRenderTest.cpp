@@ -103,6 +103,29 @@ TEST(GaugeRender, ReusedCanvasPaintsAsANewOne)
     }
 }
 
+// Each stage in its own colour, read back from the picture against the
+// colours written out, not the table the drawing takes them from.
+TEST(GaugeRender, EveryStageInItsOwnColour)
+{
+    const QSize Size(352, 326);
+    QImage Image(Size, QImage::Format_RGB32);
+    Image.fill(Rgb(Face));
+    QPainter Painter(&Image);
+    TQtCanvas Canvas;
+    Canvas.Begin(Painter, QtFont(TFont{}), Qt::black);
+    kibu::DrawGauge(Canvas, Size.width(), Size.height(), {10, 10, 10, 10, 10, 10, 10}, Face);
+    Canvas.End();
+    Painter.end();
+    const gauge::Geometry G = gauge::ComputeGeometry(Size.width(), Size.height());
+    const double Ring = (G.Radius + G.HubRadius) / 2.0;
+    // 0xRRGGBB; ten steps are 35 degrees, from 5 degrees on.
+    const std::uint32_t Expected[kibu::StageCount] = {0x20BF70, 0xEFE04F, 0xDF9FB0, 0xFF8F30,
+                                                      0xF01F00, 0xFF409F, 0x4F1020};
+    for (int Stage = 0; Stage < kibu::StageCount; ++Stage)
+        EXPECT_EQ(GaugePixel(Image, Size.width(), Size.height(), 22.5 + 35 * Stage, Ring), Expected[Stage])
+            << "stage " << Stage;
+}
+
 // The window paints the gauge of the loaded package at its own size, and
 // again at the new size after a resize.
 TEST(GaugeRender, WindowPaintsTheLoadedPackage)

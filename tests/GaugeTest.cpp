@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -110,6 +111,15 @@ TEST(GaugeGeometry, ConstantsHoldTheirBits)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(gauge::StartAngle), 0x3DB2B8C2u);
     EXPECT_FLOAT_EQ(gauge::StepAngle, 0.061086524f);
     EXPECT_EQ(gauge::StepAngle, static_cast<float>(6.1086523819801535 / 100));
+}
+
+TEST(GaugeGeometry, StageColoursAreTheFixedSeven)
+{
+    const std::array<ColorValue, kibu::StageCount> Expected = {
+        0x0070BF20, 0x004FE0EF, 0x00B09FDF, 0x00308FFF, 0x00001FF0, 0x009F40FF, 0x0020104F,
+    };
+    for (int Stage = 0; Stage < kibu::StageCount; ++Stage)
+        EXPECT_EQ(Hex(gauge::StageColors[Stage]), Hex(Expected[static_cast<std::size_t>(Stage)])) << "stage " << Stage;
 }
 
 TEST(GaugeGeometry, RoundsHalvesToEven)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -161,6 +162,32 @@ TEST(LoadPackage, ErrorEndsTheRunWhenTheLoopStarts)
     EXPECT_EQ(Application.MainForm(), nullptr) << "the window is destroyed when the loop ends";
     EXPECT_EQ(Dialogs.Shown.size(), 2);
     Application.DestroyMainForm();
+}
+
+// The standard error box adds a full stop only after a last character that
+// sorts after the full stop (by its byte: a letter beyond ASCII's ends in one).
+TEST(ErrorBox, FullStopOnlyAfterACharacterSortingAfterIt)
+{
+    const struct {
+        const char* Message;
+        const char* Shown;
+    } Cases[] = {
+        {"Stream read error", "Stream read error."},
+        {"ends in a digit 9", "ends in a digit 9."},
+        {"ends in a slash /", "ends in a slash /."},
+        {"ends in a full stop.", "ends in a full stop."},
+        {"ends in a hyphen -", "ends in a hyphen -"},
+        {"ends in a bang!", "ends in a bang!"},
+        {"ends in a blank ", "ends in a blank "},
+        {"", ""},
+        {"caf\xC3\xA9", "caf\xC3\xA9."},
+    };
+    ScriptedDialogs Dialogs;
+    for (const auto& Case : Cases) {
+        Dialogs.Shown.clear();
+        Application.Call([&] { throw std::runtime_error(Case.Message); });
+        EXPECT_EQ(Dialogs.Shown, std::vector<std::string>{Title + Case.Shown}) << '"' << Case.Message << '"';
+    }
 }
 
 } // namespace
