@@ -1,7 +1,9 @@
 // The Win32 backend itself: the window's styles and limits as the system sees
-// them, the boxes, the hit test, and the gauge as GDI draws it.
+// them, the boxes, the hit test, the window as screen readers read it, and the
+// gauge as GDI draws it.
 
 #include "Application.h"
+#include "Gauge.h"
 #include "PackageState.h"
 #include "RizaVerurMain.h"
 #include "Win32Backend.h"
@@ -9,8 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <oleacc.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <ostream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,8 +106,12 @@ TEST_F(Win32WindowTest, BoxesAreReadOnlyTabStopsLimitedToThreeTypedCharacters)
         EXPECT_EQ(SendMessageW(Edit, EM_GETLIMITTEXT, 0, 0), 3);
         EXPECT_EQ(GetParent(Edit), Window);
     }
-    EXPECT_EQ(GetNextDlgTabItem(Window, nullptr, FALSE), Win32Handle(*Form->edKibuSum)) << "tab order 0 first";
-    EXPECT_EQ(GetNextDlgTabItem(Window, Win32Handle(*Form->edKibuSum), FALSE), Win32Handle(*Form->edDayCount));
+    const HWND Sum = Win32Handle(*Form->edKibuSum), Days = Win32Handle(*Form->edDayCount);
+    EXPECT_EQ(GetNextDlgTabItem(Window, nullptr, FALSE), Sum) << "tab order 0 first";
+    EXPECT_EQ(GetNextDlgTabItem(Window, Sum, FALSE), Days);
+    EXPECT_EQ(GetNextDlgTabItem(Window, Days, FALSE), Sum) << "Tab cycles the two boxes";
+    EXPECT_EQ(GetNextDlgTabItem(Window, Sum, TRUE), Days) << "Shift+Tab too";
+    EXPECT_EQ(GetWindow(Days, GW_HWNDNEXT), nullptr) << "the boxes are the only child windows; the gauge has none";
     Form->edKibuSum->SetText("-2147483648");
     EXPECT_EQ(Form->edKibuSum->Text(), "-2147483648") << "the limit is for typing only";
 }
@@ -150,6 +166,289 @@ TEST_F(Win32WindowTest, ResizeClearsTheSelections)
     MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&Box), 2);
     EXPECT_EQ(Box.right, Form->ClientWidth() - 45) << "anchored to the right";
     EXPECT_EQ(Box.bottom, Form->ClientHeight() - 5) << "anchored to the bottom";
+}
+
+// The window as a screen reader reads it (MSAA).
+
+struct ReleaseCom {
+    void operator()(IUnknown* Object) const { Object->Release(); }
+};
+template <class T>
+using Com = std::unique_ptr<T, ReleaseCom>;
+
+VARIANT ChildId(LONG Id)
+{
+    VARIANT V;
+    VariantInit(&V);
+    V_VT(&V) = VT_I4;
+    V_I4(&V) = Id;
+    return V;
+}
+
+// Takes the string; null reads as "(null)".
+std::string Take(BSTR Text)
+{
+    const std::string Result = Text != nullptr ? Narrow(std::wstring(Text, SysStringLen(Text))) : "(null)";
+    SysFreeString(Text);
+    return Result;
+}
+
+constexpr LONG GaugeId = 1;
+
+struct WinEvent {
+    DWORD Event;
+    HWND Window;
+    LONG Object;
+    LONG Child;
+    bool operator==(const WinEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const WinEvent& E)
+{
+    return Out << "event " << std::hex << E.Event << std::dec << " object " << E.Object << " child " << E.Child;
+}
+
+// Records the object events of this process, as a screen reader gets them
+// (out of context: delivered while the thread takes messages).
+class WinEventRecorder {
+public:
+    WinEventRecorder()
+    {
+        Events_.clear();
+        Hook_ = SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr, &Record,
+                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~WinEventRecorder() { UnhookWinEvent(Hook_); }
+    WinEventRecorder(const WinEventRecorder&) = delete;
+    WinEventRecorder& operator=(const WinEventRecorder&) = delete;
+
+    bool Hooked() const { return Hook_ != nullptr; }
+    // The events about Window's client object so far, after taking messages for
+    // a while; the list is emptied.
+    std::vector<WinEvent> Take(HWND Window)
+    {
+        const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < End) {
+            MSG Message;
+            while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&Message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<WinEvent> Result;
+        for (const WinEvent& E : Events_)
+            if (E.Window == Window && E.Object == OBJID_CLIENT)
+                Result.push_back(E);
+        Events_.clear();
+        return Result;
+    }
+
+private:
+    static void CALLBACK Record(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG Child, DWORD, DWORD)
+    {
+        Events_.push_back({Event, Window, Object, Child});
+    }
+    static inline std::vector<WinEvent> Events_;
+    HWINEVENTHOOK Hook_ = nullptr;
+};
+
+class Win32AccessibleTest : public Win32WindowTest {
+protected:
+    Com<IAccessible> ClientObject()
+    {
+        IAccessible* Object = nullptr;
+        EXPECT_EQ(AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&Object)),
+                  S_OK);
+        return Com<IAccessible>(Object);
+    }
+    // The dial in screen coordinates: left, top, width, height.
+    std::array<LONG, 4> DialOnScreen() const
+    {
+        const kibu::Rect Dial = kibu::gauge::ComputeGeometry(Form->ClientWidth(), Form->ClientHeight()).Dial;
+        POINT TopLeft{Dial.Left, Dial.Top};
+        ClientToScreen(Window, &TopLeft);
+        return {TopLeft.x, TopLeft.y, Dial.Right - Dial.Left, Dial.Bottom - Dial.Top};
+    }
+    static std::array<LONG, 4> Location(IAccessible& Object, LONG Id)
+    {
+        std::array<LONG, 4> R{-1, -1, -1, -1};
+        EXPECT_EQ(Object.accLocation(&R[0], &R[1], &R[2], &R[3], ChildId(Id)), S_OK);
+        return R;
+    }
+};
+
+TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
+{
+    Application.ShowMainForm();
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    VARIANT Role;
+    ASSERT_EQ(Client->get_accRole(ChildId(CHILDID_SELF), &Role), S_OK);
+    EXPECT_EQ(V_I4(&Role), ROLE_SYSTEM_CLIENT) << "the client area itself stays the system's";
+    BSTR Text = nullptr;
+    Client->get_accName(ChildId(CHILDID_SELF), &Text);
+    EXPECT_EQ(Take(Text), "Zubba Kibu package V2.00");
+
+    LONG Count = 0;
+    ASSERT_EQ(Client->get_accChildCount(&Count), S_OK);
+    ASSERT_EQ(Count, 3);
+    VARIANT Children[3];
+    LONG Got = 0;
+    ASSERT_EQ(AccessibleChildren(Client.get(), 0, 3, Children, &Got), S_OK);
+    ASSERT_EQ(Got, 3);
+    ASSERT_EQ(V_VT(&Children[0]), VT_I4) << "the gauge: an element of the client object, no window";
+    EXPECT_EQ(V_I4(&Children[0]), GaugeId);
+    const HWND Boxes[] = {Win32Handle(*Form->edKibuSum), Win32Handle(*Form->edDayCount)};
+    for (int I = 1; I < 3; ++I) {
+        ASSERT_EQ(V_VT(&Children[I]), VT_DISPATCH) << "child " << I;
+        Com<IAccessible> Box;
+        {
+            IAccessible* Object = nullptr;
+            V_DISPATCH(&Children[I])->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&Object));
+            Box.reset(Object);
+        }
+        HWND BoxWindow = nullptr;
+        ASSERT_TRUE(Box);
+        EXPECT_EQ(WindowFromAccessibleObject(Box.get(), &BoxWindow), S_OK);
+        EXPECT_EQ(BoxWindow, Boxes[I - 1]) << "then the boxes in tab order";
+        VariantClear(&Children[I]);
+    }
+
+    ASSERT_EQ(Client->get_accRole(ChildId(GaugeId), &Role), S_OK);
+    EXPECT_EQ(V_VT(&Role), VT_I4);
+    EXPECT_EQ(V_I4(&Role), ROLE_SYSTEM_CHART);
+    ASSERT_EQ(Client->get_accName(ChildId(GaugeId), &Text), S_OK);
+    EXPECT_EQ(Take(Text), "Ripeness");
+    ASSERT_EQ(Client->get_accDescription(ChildId(GaugeId), &Text), S_OK);
+    EXPECT_EQ(Take(Text), "Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit.");
+    VARIANT State;
+    ASSERT_EQ(Client->get_accState(ChildId(GaugeId), &State), S_OK);
+    EXPECT_EQ(V_I4(&State) & (STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_INVISIBLE), 0) << "shown, never focused";
+    EXPECT_EQ(Location(*Client, GaugeId), DialOnScreen());
+    HWND Owner = nullptr;
+    EXPECT_EQ(WindowFromAccessibleObject(Client.get(), &Owner), S_OK);
+    EXPECT_EQ(Owner, Window);
+
+    // Navigation agrees with the list.
+    VARIANT Next;
+    ASSERT_EQ(Client->accNavigate(NAVDIR_FIRSTCHILD, ChildId(CHILDID_SELF), &Next), S_OK);
+    EXPECT_EQ(V_VT(&Next), VT_I4);
+    EXPECT_EQ(V_I4(&Next), GaugeId);
+    ASSERT_EQ(Client->accNavigate(NAVDIR_NEXT, ChildId(GaugeId), &Next), S_OK);
+    ASSERT_EQ(V_VT(&Next), VT_DISPATCH) << "the first box";
+    VariantClear(&Next);
+    EXPECT_EQ(Client->accNavigate(NAVDIR_PREVIOUS, ChildId(GaugeId), &Next), S_FALSE) << "nothing before the gauge";
+}
+
+// The description follows the totals the gauge draws, and every change is
+// announced for the gauge, as a screen reader then reads it.
+TEST_F(Win32AccessibleTest, DescriptionChangesAreAnnounced)
+{
+    Application.ShowMainForm();
+    WinEventRecorder Recorder;
+    ASSERT_TRUE(Recorder.Hooked());
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    Recorder.Take(Window);
+
+    struct Row {
+        const char* Name;
+        std::uint16_t Version;
+        std::int32_t DaysOpen;
+        kibu::BatchArray Batches;
+        const char* Text;
+    };
+    const Row Rows[] = {
+        {"no fruit", kibu::Version200, 0, {0, 0, 0, 0, 0}, "No fruit"},
+        {"several stages", kibu::Version200, 0, {8, 12, 0, 0, 23}, "Stage 0: 8 fruit. Stage 1: 12 fruit. Stage 4: 23 fruit."},
+        {"days later", kibu::Version200, 31, {8, 12, 0, 0, 23}, "Stage 5: 8 fruit. Stage 6: 35 fruit."},
+        {"a negative count", kibu::Version200, 0, {0, 0, -5, 0, 0}, "Stage 2: invalid count -5, not on the gauge."},
+        {"version 1.10", kibu::Version110, 30, {0, 0, 0, 0, 42}, "Stage 6: 42 fruit."},
+    };
+    for (const Row& R : Rows) {
+        kibu::Package.PackageVersion = R.Version;
+        kibu::Package.DaysOpen = R.DaysOpen;
+        kibu::Package.BatchCounts = R.Batches;
+        Form->DistributeStages();
+        BSTR Text = nullptr;
+        ASSERT_EQ(Client->get_accDescription(ChildId(GaugeId), &Text), S_OK) << R.Name;
+        EXPECT_EQ(Take(Text), R.Text) << R.Name;
+        EXPECT_EQ(Recorder.Take(Window), (std::vector<WinEvent>{{EVENT_OBJECT_DESCRIPTIONCHANGE, Window, OBJID_CLIENT,
+                                                                  GaugeId}}))
+            << R.Name;
+        // What a screen reader does with the event.
+        IAccessible* Source = nullptr;
+        VARIANT Id;
+        ASSERT_EQ(AccessibleObjectFromEvent(Window, static_cast<DWORD>(OBJID_CLIENT), GaugeId, &Source, &Id), S_OK);
+        const Com<IAccessible> Held(Source);
+        ASSERT_EQ(Source->get_accDescription(Id, &Text), S_OK) << R.Name;
+        EXPECT_EQ(Take(Text), R.Text) << R.Name;
+    }
+    Form->DistributeStages();
+    EXPECT_TRUE(Recorder.Take(Window).empty()) << "the same totals again: nothing to announce";
+}
+
+TEST_F(Win32AccessibleTest, TheGaugesBoundsFollowTheDial)
+{
+    Application.ShowMainForm();
+    WinEventRecorder Recorder;
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    Recorder.Take(Window);
+    const auto Before = Location(*Client, GaugeId);
+    SetWindowPos(Window, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+    const auto After = Location(*Client, GaugeId);
+    EXPECT_EQ(After, DialOnScreen());
+    EXPECT_NE(After, Before);
+    const std::vector<WinEvent> Events = Recorder.Take(Window);
+    EXPECT_NE(std::find(Events.begin(), Events.end(),
+                        WinEvent{EVENT_OBJECT_LOCATIONCHANGE, Window, OBJID_CLIENT, GaugeId}),
+              Events.end())
+        << "the move is announced";
+}
+
+// A screen reader's pointer over the dial finds the gauge, while a press
+// there is still a press on the face, which handles like the caption.
+TEST_F(Win32AccessibleTest, PointingAtTheDialFindsTheGaugeAndPressesTheFace)
+{
+    Application.ShowMainForm();
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    const auto Dial = DialOnScreen();
+    const auto HitAt = [&](int X, int Y) {
+        VARIANT Hit;
+        EXPECT_EQ(Client->accHitTest(X, Y, &Hit), S_OK);
+        const LONG Result = V_VT(&Hit) == VT_I4 ? V_I4(&Hit) : -1;
+        VariantClear(&Hit);
+        return Result;
+    };
+    for (const auto& [X, Y] : {std::pair{Dial[0] + Dial[2] / 2, Dial[1] + Dial[3] / 2}, std::pair{Dial[0], Dial[1]},
+                               std::pair{Dial[0] + Dial[2] - 1, Dial[1] + Dial[3] - 1}}) {
+        EXPECT_EQ(HitAt(X, Y), GaugeId) << X << "," << Y;
+        EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(X, Y)), HTCAPTION) << X << "," << Y;
+        POINT InClient{X, Y};
+        ScreenToClient(Window, &InClient);
+        EXPECT_EQ(ChildWindowFromPointEx(Window, InClient, CWP_ALL), Window) << "no window over the dial";
+    }
+    POINT Label{60, 305};
+    ClientToScreen(Window, &Label);
+    EXPECT_EQ(HitAt(Label.x, Label.y), CHILDID_SELF) << "a label is the face";
+    POINT Box{130, 310};
+    ClientToScreen(Window, &Box);
+    EXPECT_EQ(HitAt(Box.x, Box.y), -1) << "a box is an object of its own";
+}
+
+// A screen reader may hold the object past the window; it then fails cleanly.
+TEST_F(Win32AccessibleTest, AnObjectHeldPastTheWindowIsDisconnected)
+{
+    Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    Application.DestroyMainForm();
+    LONG Count = 0;
+    EXPECT_EQ(Client->get_accChildCount(&Count), CO_E_OBJNOTCONNECTED);
+    BSTR Text = nullptr;
+    EXPECT_EQ(Client->get_accName(ChildId(GaugeId), &Text), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(Text, nullptr);
 }
 
 // A 32-bit bitmap to draw the gauge into, read back pixel by pixel.

@@ -7,6 +7,7 @@
 #include "StringTable.h"
 #include "TextFormat.h"
 
+#include <algorithm>
 #include <string>
 
 using kibu::Package;
@@ -50,6 +51,11 @@ TfrmMain::TfrmMain() : TForm("TfrmMain")
     SetFont(TFont{"MS Sans Serif", -11, clWindowText});
     SetKeyPreview(true);
 
+    // First, so that it is read before the bottom row.
+    pbGauge = new TPictureArea(this);
+    pbGauge->SetName(std::string(strings::GaugeAccessibleName));
+    pbGauge->SetDescription(kibu::DescribeStages(Package.StageTotals));
+    PlaceGauge();
     lblKibuSum = MakeLabel(this, "The number of Kibu fruit remaining is", taRightJustify, true);
     lblDayCount = MakeLabel(this, "The Kibu package has been open for", taRightJustify, true);
     Label1 = MakeLabel(this, "days", taLeftJustify, false);
@@ -88,6 +94,7 @@ void TfrmMain::FormShow()
 void TfrmMain::FormResize()
 {
     Invalidate();
+    PlaceGauge();
     edKibuSum->SetSelLength(0);
     edDayCount->SetSelLength(0);
 }
@@ -151,4 +158,12 @@ void TfrmMain::RefreshCounters()
 void TfrmMain::DistributeStages()
 {
     Package.StageTotals = kibu::DistributeStages(Package.PackageVersion, Package.DaysOpen, Package.BatchCounts);
+    pbGauge->SetDescription(kibu::DescribeStages(Package.StageTotals));
+}
+
+void TfrmMain::PlaceGauge()
+{
+    const kibu::Rect Dial = kibu::gauge::ComputeGeometry(ClientWidth(), ClientHeight()).Dial;
+    // A window too small for a dial has none.
+    pbGauge->SetBounds(Dial.Left, Dial.Top, std::max(Dial.Right - Dial.Left, 0), std::max(Dial.Bottom - Dial.Top, 0));
 }

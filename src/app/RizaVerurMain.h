@@ -14,6 +14,8 @@ class TfrmMain : public TForm {
 public:
     TfrmMain();
 
+    // The gauge as assistive technology sees it; FormPaint draws it.
+    TPictureArea* pbGauge;
     TLabel* lblKibuSum;
     TEdit* edKibuSum;
     TLabel* lblDayCount;
@@ -25,6 +27,8 @@ public:
     void LoadPackage();
     void RefreshCounters();
     void DistributeStages();
+    // Lays the gauge's area over the dial at the present client size.
+    void PlaceGauge();
 
     // The clock RefreshCounters reads; the system's local time unless a test sets another.
     kibu::LocalClock Clock = kibu::SystemLocalNow;

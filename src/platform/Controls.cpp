@@ -80,3 +80,19 @@ void TLabel::SetFocusControl(TControl* Control)
     FocusControl_ = Control;
     Changed();
 }
+
+void TPictureArea::SetName(const std::string& Text)
+{
+    if (Text == Name_)
+        return;
+    Name_ = Text;
+    Changed();
+}
+
+void TPictureArea::SetDescription(const std::string& Text)
+{
+    if (Text == Description_)
+        return;
+    Description_ = Text;
+    Changed();
+}

@@ -1,6 +1,7 @@
 #pragma once
-// The two kinds of control the window holds: labels drawn on its face and
-// one-line edit boxes. The window owns them.
+// The kinds of control the window holds: labels drawn on its face, one-line
+// edit boxes, and areas of the face that the window paints itself. The window
+// owns them.
 
 #include "Graphics.h"
 
@@ -134,4 +135,33 @@ private:
     TColor Color_ = 0xFF000005; // the system's window colour
     bool AutoSelect_ = true;
     std::int32_t TabOrder_ = 0;
+};
+
+// A part of the window's face that the window paints itself, such as a chart.
+// It draws nothing and takes no input (a press on it is a press on the face);
+// it gives the picture a name, a description and bounds for assistive
+// technology such as screen readers. Keyboard focus never stops on it.
+class TPictureArea : public TControl {
+public:
+    explicit TPictureArea(TForm* Owner);
+    ~TPictureArea() override;
+
+    const std::string& Name() const { return Name_; }
+    void SetName(const std::string& Text);
+    // Announced to assistive technology when it changes.
+    const std::string& Description() const { return Description_; }
+    void SetDescription(const std::string& Text);
+
+    class Impl;
+    Impl& Backend() { return *Impl_; }
+
+protected:
+    void ApplyBounds() override;
+
+private:
+    void Changed();
+
+    std::unique_ptr<Impl> Impl_;
+    std::string Name_;
+    std::string Description_;
 };

@@ -4,14 +4,22 @@
 //                            of each child window (edit boxes, a message box's
 //                            text), and the focused control with its selection,
 //                            one per line; exit 1 when not found.
+//   window_probe --accessible TITLE
+//                            the window's client area as a screen reader reads
+//                            it (MSAA, across processes): its role, name and
+//                            children, each child's role, name, description
+//                            and place in the client area, one per line.
 //   window_probe --resources EXE
 //                            the icon group MAINICON's image sizes, the
 //                            manifest's dependency, the version block's texts.
 
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,14 +96,93 @@ int PrintResources(const wchar_t* Exe)
     return 0;
 }
 
+std::string Take(BSTR Text)
+{
+    const std::string Result = Text != nullptr ? Utf8(std::wstring(Text, SysStringLen(Text))) : "";
+    SysFreeString(Text);
+    return Result;
+}
+
+std::string RoleText(IAccessible* Object, const VARIANT& Id)
+{
+    VARIANT Role;
+    VariantInit(&Role);
+    if (FAILED(Object->get_accRole(Id, &Role)) || V_VT(&Role) != VT_I4)
+        return "?";
+    wchar_t Text[64] = {};
+    GetRoleTextW(static_cast<DWORD>(V_I4(&Role)), Text, 64);
+    return Utf8(Text);
+}
+
+// Role, name, description and place in Window's client area of Object's element Id.
+void PrintElement(const char* What, IAccessible* Object, const VARIANT& Id, HWND Window)
+{
+    BSTR Name = nullptr, Description = nullptr;
+    Object->get_accName(Id, &Name);
+    Object->get_accDescription(Id, &Description);
+    LONG Left = 0, Top = 0, Width = 0, Height = 0;
+    Object->accLocation(&Left, &Top, &Width, &Height, Id);
+    POINT Origin{0, 0};
+    ClientToScreen(Window, &Origin);
+    std::printf("%s %s name %s description %s at %ld,%ld %ldx%ld\n", What, RoleText(Object, Id).c_str(),
+                Take(Name).c_str(), Take(Description).c_str(), Left - Origin.x, Top - Origin.y, Width, Height);
+}
+
+int PrintAccessible(HWND Window)
+{
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* Client = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(Window, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&Client))) ||
+        Client == nullptr)
+        return 1;
+    VARIANT Self;
+    V_VT(&Self) = VT_I4;
+    V_I4(&Self) = CHILDID_SELF;
+    LONG Count = 0;
+    Client->get_accChildCount(&Count);
+    BSTR Name = nullptr;
+    Client->get_accName(Self, &Name);
+    std::printf("client %s name %s children %ld\n", RoleText(Client, Self).c_str(), Take(Name).c_str(), Count);
+    std::vector<VARIANT> Children(static_cast<std::size_t>(Count));
+    LONG Got = 0;
+    AccessibleChildren(Client, 0, Count, Children.data(), &Got);
+    for (LONG I = 0; I < Got; ++I) {
+        VARIANT& Child = Children[static_cast<std::size_t>(I)];
+        if (V_VT(&Child) == VT_I4) {
+            PrintElement("element", Client, Child, Window);
+        } else if (V_VT(&Child) == VT_DISPATCH) {
+            // A child window's own object: named by its window's class (Wine's
+            // window objects answer little else).
+            IAccessible* Object = nullptr;
+            V_DISPATCH(&Child)->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&Object));
+            HWND Own = nullptr;
+            wchar_t Class[64] = {};
+            if (Object != nullptr && SUCCEEDED(WindowFromAccessibleObject(Object, &Own)))
+                GetClassNameW(Own, Class, 64);
+            std::printf("object %s\n", Utf8(Class).c_str());
+            if (Object != nullptr)
+                Object->Release();
+        }
+        VariantClear(&Child);
+    }
+    Client->Release();
+    CoUninitialize();
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc == 3 && std::wstring(argv[1]) == L"--resources")
         return PrintResources(argv[2]);
+    if (argc == 3 && std::wstring(argv[1]) == L"--accessible") {
+        const HWND Window = FindWindowW(nullptr, argv[2]);
+        return Window != nullptr ? PrintAccessible(Window) : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: window_probe TITLE | --resources EXE\n");
+        std::fprintf(stderr, "usage: window_probe TITLE | --accessible TITLE | --resources EXE\n");
         return 2;
     }
     const HWND Window = FindWindowW(nullptr, argv[1]);

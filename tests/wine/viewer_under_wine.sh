@@ -74,6 +74,8 @@ wait_for_exit() {
   echo "still running"
 }
 probe() { "$wine_run" "$probe" "$1" 2>/dev/null | tr -d '\r'; }
+# The window's client area as a screen reader reads it, from this other process.
+probe_accessible() { "$wine_run" "$probe" --accessible "$1" 2>/dev/null | tr -d '\r'; }
 # The colour at a point of a screenshot, as RRGGBB.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 # The point at DEGREES clockwise from straight up and RADIUS from the gauge's
@@ -101,6 +103,10 @@ else
   expect_eq "border icons" "$(grep '^sysmenu' <<<"$state")" "sysmenu 1 maximizebox 1 minimizebox 0 sizeable 1"
   expect_eq "boxes" "$(grep '^child Edit' <<<"$state" | tr '\n' '|')" "child Edit 66|child Edit 0|"
   expect_eq "X client size" "$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "352x326"
+  # The gauge first, a chart over the dial's square, then the two boxes.
+  expect_eq "as a screen reader reads it" "$(probe_accessible "Zubba Kibu package V2.00" | tr '\n' '|')" \
+    "client client name Zubba Kibu package V2.00 children 3|element chart name Ripeness description \
+Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit. at 65,32 223x223|object Edit|object Edit|"
   sleep 1
   shot=$work/v200.png
   import -window "$win" "$shot"
@@ -212,6 +218,8 @@ else
   state=$(probe "Zubba Kibu package")
   expect_eq "window after the error" "$(grep '^class' <<<"$state")" "class TfrmMain"
   expect_eq "boxes" "$(grep '^child Edit' <<<"$state" | tr '\n' '|')" "child Edit |child Edit |"
+  expect_eq "the gauge read out" "$(probe_accessible "Zubba Kibu package" | grep '^element')" \
+    "element chart name Ripeness description No fruit at 65,32 223x223"
   win=$(window_of "Zubba Kibu package") || true
   [ -n "$win" ] && press "$win" alt+F4
   expect_eq "exit code" "$(wait_for_exit)" 0

@@ -33,6 +33,7 @@ void Initialize()
 {
     if (QApplication::instance() == nullptr)
         Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+    InstallAccessibleRoles();
     // The program's icon, by the name its resources give it; every window shows it.
     // Read as the PNGs they are: left to guess, Qt loads and asks every image
     // format plugin first.

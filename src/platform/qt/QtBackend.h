@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <string>
 #include <vector>
 
 class QChildEvent;
@@ -75,6 +76,21 @@ public:
     explicit Impl(TForm& Owner);
 };
 
+// A widget over the part of the face the window paints, for assistive
+// technology alone: it paints nothing, presses pass through it to the face, and
+// it takes no focus.
+class TPictureArea::Impl final : public QWidget {
+public:
+    Impl(TPictureArea& Owner, TForm& Form);
+    TPictureArea& Owner;
+
+    // Tells assistive technology of a new name or description.
+    void Announce();
+
+private:
+    std::string AnnouncedName_, AnnouncedDescription_;
+};
+
 class TEdit::Impl final : public QLineEdit {
 public:
     explicit Impl(TEdit& Owner, TForm& Form);
@@ -102,6 +118,11 @@ private:
 inline QWidget* QtWidget(TForm& Form) { return &Form.Backend(); }
 inline QLabel* QtLabel(TLabel& Label) { return &Label.Backend(); }
 inline QLineEdit* QtEdit(TEdit& Edit) { return &Edit.Backend(); }
+inline QWidget* QtPictureArea(TPictureArea& Area) { return &Area.Backend(); }
+
+// Makes the form read as a window and a picture area as a chart to assistive
+// technology; Qt reads both as plain widgets otherwise (QtAccessibility.cpp).
+void InstallAccessibleRoles();
 
 // A line of the file dialog's type list: "*.*" in the filter is "*" here,
 // every file whether its name has a dot or not.

@@ -1,9 +1,10 @@
-// TLabel over a QLabel, TEdit over a QLineEdit.
+// TLabel over a QLabel, TEdit over a QLineEdit, TPictureArea over a bare QWidget.
 
 #include "Controls.h"
 #include "Form.h"
 #include "QtBackend.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
@@ -73,6 +74,43 @@ void TLabel::Changed()
         if (Text.width() != B.Width || Text.height() != B.Height)
             SetBounds(B.Left, B.Top, Text.width(), Text.height());
     }
+}
+
+TPictureArea::Impl::Impl(TPictureArea& Area, TForm& Form) : QWidget(&Form.Backend()), Owner(Area)
+{
+    // The window paints the picture beneath; a press is a press on the face.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    show();
+}
+
+void TPictureArea::Impl::Announce()
+{
+    // The accessible interface reads the texts from Owner; Qt's own accessible
+    // name and description are left unset, so each change is told once.
+    const auto Tell = [this](std::string& Announced, const std::string& Now, QAccessible::Event Type) {
+        if (Announced == Now)
+            return;
+        Announced = Now;
+        QAccessibleEvent Event(this, Type);
+        QAccessible::updateAccessibility(&Event);
+    };
+    Tell(AnnouncedName_, Owner.Name(), QAccessible::NameChanged);
+    Tell(AnnouncedDescription_, Owner.Description(), QAccessible::DescriptionChanged);
+}
+
+TPictureArea::TPictureArea(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this, *Owner)) {}
+
+TPictureArea::~TPictureArea() = default;
+
+void TPictureArea::ApplyBounds()
+{
+    Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
+}
+
+void TPictureArea::Changed()
+{
+    Impl_->Announce();
 }
 
 TEdit::Impl::Impl(TEdit& Box, TForm& Form) : QLineEdit(&Form.Backend()), Owner(Box)

@@ -5,6 +5,7 @@
 #include "Form.h"
 #include "QtBackend.h"
 
+#include <QAccessible>
 #include <QChildEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -242,7 +243,14 @@ std::string TForm::Caption() const
 
 void TForm::SetCaption(const std::string& Text)
 {
-    Impl_->setWindowTitle(FromUtf8(Text));
+    const QString Title = FromUtf8(Text);
+    const bool Renamed = Title != Impl_->windowTitle();
+    Impl_->setWindowTitle(Title);
+    // The caption names the window for assistive technology; Qt does not tell it of a new one.
+    if (Renamed) {
+        QAccessibleEvent Event(Impl_.get(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&Event);
+    }
 }
 
 std::int32_t TForm::ClientWidth() const

@@ -6,6 +6,13 @@
 #include "Win32Backend.h"
 
 #include <commctrl.h>
+#include <objbase.h>
+
+namespace {
+
+HRESULT ComStarted = E_FAIL;
+
+} // namespace
 
 namespace backend {
 
@@ -14,9 +21,18 @@ void Initialize()
     // Version 6 of the common controls, as the manifest asks: visual styles.
     INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&Controls);
+    // The window thread is a single-threaded COM apartment: screen readers
+    // reach the window's accessible object through COM, and the open dialog
+    // expects one.
+    ComStarted = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
 
-void Finalize() {}
+void Finalize()
+{
+    if (SUCCEEDED(ComStarted))
+        CoUninitialize();
+    ComStarted = E_FAIL;
+}
 
 void SetApplicationTitle(const std::string&)
 {

@@ -9,6 +9,9 @@
 #include "Win32Api.h"
 
 #include <string>
+#include <vector>
+
+class TFormAccessible;
 
 std::wstring Wide(const std::string& Utf8);
 std::string Narrow(const std::wstring& Text);
@@ -38,6 +41,7 @@ public:
     TGdiCanvas Canvas;
     HWND LastFocus = nullptr; // the box to give the focus back to on activation
     SIZE ClientSize{-1, -1};  // as the last resize left it
+    TFormAccessible* Accessible = nullptr; // made when assistive technology first asks
 
     void ApplyFont();
     void ApplyColor();
@@ -46,6 +50,9 @@ public:
     // Draws the labels on the face, after the paint handler.
     void PaintLabels(HDC Dc);
     bool PreviewKey(MSG& Message);
+    // The answer to WM_GETOBJECT: the client area with its picture areas, or
+    // the system's default when it has none.
+    LRESULT AccessibleObject(WPARAM W, LPARAM L);
 
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
 
@@ -82,6 +89,21 @@ public:
 
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
 };
+
+// The picture area as assistive technology reaches it: a child element of the
+// form's client object, no window of its own.
+class TPictureArea::Impl {
+public:
+    explicit Impl(TPictureArea& Area) : Owner(Area) {}
+    TPictureArea& Owner;
+    // As assistive technology was last told, so that only what changed is announced.
+    std::string Name;
+    std::string Description;
+};
+
+// The form's picture areas in the order they were made: child elements 1, 2, ...
+// of its client object, before its child windows.
+std::vector<TPictureArea*> PictureAreas(TForm& Form);
 
 // The system windows of the platform's windows, for tests and the benchmarks.
 inline HWND Win32Handle(TForm& Form) { return Form.Backend().Handle; }

@@ -1,8 +1,10 @@
-// TLabel drawn on the window's face, TEdit over the system's EDIT control.
+// TLabel drawn on the window's face, TEdit over the system's EDIT control,
+// TPictureArea as a child element of the form's accessible object.
 
 #include "Application.h"
 #include "Controls.h"
 #include "Form.h"
+#include "Win32Accessible.h"
 #include "Win32Backend.h"
 
 #include <commctrl.h>
@@ -207,4 +209,28 @@ bool TEdit::Focused() const
 void TEdit::SetFocus()
 {
     ::SetFocus(Impl_->Handle);
+}
+
+TPictureArea::TPictureArea(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this)) {}
+
+TPictureArea::~TPictureArea() = default;
+
+void TPictureArea::ApplyBounds()
+{
+    NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, Win32Handle(Owner()), OBJID_CLIENT, AccessibleChildId(*this));
+}
+
+void TPictureArea::Changed()
+{
+    // Nothing to paint: the form draws the picture. A screen reader hears of
+    // the change and asks again.
+    const HWND Form = Win32Handle(Owner());
+    if (Name_ != Impl_->Name) {
+        Impl_->Name = Name_;
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Form, OBJID_CLIENT, AccessibleChildId(*this));
+    }
+    if (Description_ != Impl_->Description) {
+        Impl_->Description = Description_;
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Form, OBJID_CLIENT, AccessibleChildId(*this));
+    }
 }

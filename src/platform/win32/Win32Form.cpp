@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Form.h"
+#include "Win32Accessible.h"
 #include "Win32Backend.h"
 
 #include <windowsx.h>
@@ -88,6 +89,10 @@ TForm::Impl::Impl(TForm& Form, const char* ClassName) : Owner(Form)
 
 TForm::Impl::~Impl()
 {
+    if (Accessible != nullptr) {
+        Accessible->Disconnect();
+        Accessible->Release();
+    }
     if (Handle != nullptr) {
         SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
         DestroyWindow(Handle);
@@ -156,6 +161,16 @@ void TForm::Impl::PaintLabels(HDC Dc)
         if (auto* Label = dynamic_cast<TLabel*>(Control.get()))
             Label->Backend().Draw(Dc);
     SelectObject(Dc, Old);
+}
+
+LRESULT TForm::Impl::AccessibleObject(WPARAM W, LPARAM L)
+{
+    // The id comes as a 32-bit value in a wider parameter.
+    if (static_cast<DWORD>(L) != static_cast<DWORD>(OBJID_CLIENT) || PictureAreas(Owner).empty())
+        return DefWindowProcW(Handle, WM_GETOBJECT, W, L);
+    if (Accessible == nullptr)
+        Accessible = new TFormAccessible(*this);
+    return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Accessible));
 }
 
 void TForm::Impl::Paint()
@@ -268,6 +283,8 @@ LRESULT TForm::Impl::Handle_(UINT Message, WPARAM W, LPARAM L)
             return 0;
         }
         break;
+    case WM_GETOBJECT:
+        return AccessibleObject(W, L);
     case WM_CLOSE:
         // Closing the main window ends the program, through the loop like any
         // other termination request; the application object destroys the window.

@@ -1,0 +1,86 @@
+#pragma once
+// The form's client area as screen readers and other assistive technology see
+// it (MSAA, which UI Automation also reads): the system's own object for the
+// client area, with the form's picture areas added as simple child elements
+// ahead of its child windows. The picture areas need no windows of their own,
+// so painting, the hit test and the tab order stay the form's.
+
+#include "Win32Backend.h"
+
+#include <oleacc.h>
+
+// COM interfaces have no virtual destructors: the object deletes itself in Release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class TFormAccessible final : public IAccessible, public IOleWindow {
+public:
+    explicit TFormAccessible(TForm::Impl& Form);
+    TFormAccessible(const TFormAccessible&) = delete;
+    TFormAccessible& operator=(const TFormAccessible&) = delete;
+
+    // The form is going: later calls fail as disconnected, and clients in
+    // other processes let go of the object.
+    void Disconnect();
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Iid, void** Object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    // IDispatch: no type information; clients call IAccessible directly.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* Count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** Info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
+
+    // IAccessible
+    HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** Parent) override;
+    HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* Count) override;
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT Id, IDispatch** Child) override;
+    HRESULT STDMETHODCALLTYPE get_accName(VARIANT Id, BSTR* Name) override;
+    HRESULT STDMETHODCALLTYPE get_accValue(VARIANT Id, BSTR* Value) override;
+    HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT Id, BSTR* Description) override;
+    HRESULT STDMETHODCALLTYPE get_accRole(VARIANT Id, VARIANT* Role) override;
+    HRESULT STDMETHODCALLTYPE get_accState(VARIANT Id, VARIANT* State) override;
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT Id, BSTR* Help) override;
+    HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* File, VARIANT Id, LONG* Topic) override;
+    HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT Id, BSTR* Shortcut) override;
+    HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* Id) override;
+    HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* Ids) override;
+    HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT Id, BSTR* Action) override;
+    HRESULT STDMETHODCALLTYPE accSelect(LONG Flags, VARIANT Id) override;
+    HRESULT STDMETHODCALLTYPE accLocation(LONG* Left, LONG* Top, LONG* Width, LONG* Height, VARIANT Id) override;
+    HRESULT STDMETHODCALLTYPE accNavigate(LONG Direction, VARIANT Start, VARIANT* End) override;
+    HRESULT STDMETHODCALLTYPE accHitTest(LONG X, LONG Y, VARIANT* Id) override;
+    HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT Id) override;
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT Id, BSTR Name) override;
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT Id, BSTR Value) override;
+
+    // IOleWindow: the window, for WindowFromAccessibleObject.
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* Window) override;
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override;
+
+private:
+    ~TFormAccessible();
+
+    // What a child id names: this object, a picture area, a child window, or nothing valid.
+    struct Child {
+        enum class Is { Self, Area, Window, Invalid };
+        Is What = Is::Invalid;
+        TPictureArea* Area = nullptr;
+        HWND Window = nullptr;
+    };
+    Child Resolve(const VARIANT& Id) const;
+    // A text the picture areas do not have: the system's for the object itself.
+    HRESULT NoAreaText(VARIANT Id, BSTR* Out, HRESULT (STDMETHODCALLTYPE IAccessible::*System)(VARIANT, BSTR*));
+    // Child element Index (from 1) as a VARIANT: an id for a picture area, an object for a window.
+    HRESULT ChildVariant(LONG Index, VARIANT* Out) const;
+
+    LONG References_ = 1;
+    TForm::Impl* Form_;
+    IAccessible* System_ = nullptr; // the system's object for the client area
+};
+#pragma GCC diagnostic pop
+
+// The picture area's child id in the form's client object.
+LONG AccessibleChildId(TPictureArea& Area);

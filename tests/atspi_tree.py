@@ -1,0 +1,116 @@
+"""Reads a program's windows as a screen reader does, over AT-SPI.
+
+Run inside a D-Bus session of its own (dbus-run-session), with Debian's
+python3 and python3-pyatspi:
+
+    atspi_tree.py OUT FRAME PROGRAM [ARG...]
+
+Starts the accessibility bus, then PROGRAM, and waits until PROGRAM shows a
+frame named FRAME; writes the
+program's accessible tree to OUT as JSON, then waits for PROGRAM to end and
+exits with its status. Each node: role, name, description, text (for objects
+with text), states, extents (screen x, y, width, height) and children.
+"""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+TIMEOUT = 20.0
+
+
+def node(accessible):
+    entry = {
+        "role": accessible.getRoleName(),
+        "name": accessible.name or "",
+        "description": accessible.description or "",
+        "states": sorted(pyatspi.stateToString(s) for s in accessible.getState().getStates()),
+        "children": [],
+    }
+    try:
+        text = accessible.queryText()
+        entry["text"] = text.getText(0, -1)
+    except NotImplementedError:
+        pass
+    try:
+        box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        entry["extents"] = [box.x, box.y, box.width, box.height]
+    except NotImplementedError:
+        pass
+    for child in accessible:
+        if child is not None:
+            entry["children"].append(node(child))
+    return entry
+
+
+def find_application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:  # an application that went away while listed
+            continue
+    return None
+
+
+def has_frame(app, name):
+    return any(child is not None and child.getRoleName() == "frame" and child.name == name for child in app)
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    out, frame, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
+
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"])
+    program = None
+    try:
+        # The program finds the accessibility bus on the session bus when it
+        # starts: it must be there first.
+        deadline = time.monotonic() + TIMEOUT
+        # (Asking the bus itself would start a second one through D-Bus activation.)
+        while "true" not in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout:
+            if time.monotonic() > deadline:
+                sys.exit("the accessibility bus did not start")
+            time.sleep(0.1)
+
+        program = subprocess.Popen(argv)
+        deadline = time.monotonic() + TIMEOUT
+        tree = None
+        while tree is None:
+            if program.poll() is not None:
+                sys.exit(f"{argv[0]} ended with {program.returncode} before its window showed")
+            if time.monotonic() > deadline:
+                sys.exit(f"{argv[0]} showed no window to AT-SPI")
+            app = find_application(program.pid)
+            if app is not None and has_frame(app, frame):
+                tree = node(app)
+            else:
+                time.sleep(0.1)
+        with open(out + ".part", "w", encoding="utf-8") as f:
+            json.dump(tree, f, ensure_ascii=False, indent=1)
+        os.rename(out + ".part", out)
+
+        try:
+            sys.exit(program.wait(timeout=TIMEOUT))
+        except subprocess.TimeoutExpired:
+            sys.exit(f"{argv[0]} did not end")
+    finally:
+        if program is not None and program.poll() is None:
+            program.kill()
+            program.wait()
+        bus.send_signal(signal.SIGTERM)
+        bus.wait()
+
+
+if __name__ == "__main__":
+    main()
