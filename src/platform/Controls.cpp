@@ -86,7 +86,7 @@ void TPictureArea::SetName(const std::string& Text)
     if (Text == Name_)
         return;
     Name_ = Text;
-    Changed();
+    NameChanged();
 }
 
 void TPictureArea::SetDescription(const std::string& Text)
@@ -94,5 +94,5 @@ void TPictureArea::SetDescription(const std::string& Text)
     if (Text == Description_)
         return;
     Description_ = Text;
-    Changed();
+    DescriptionChanged();
 }

@@ -159,7 +159,9 @@ protected:
     void ApplyBounds() override;
 
 private:
-    void Changed();
+    // Tells assistive technology that the name or the description is new.
+    void NameChanged();
+    void DescriptionChanged();
 
     std::unique_ptr<Impl> Impl_;
     std::string Name_;

@@ -7,6 +7,7 @@
 #include "Form.h"
 #include "QtCanvas.h"
 
+#include <QAccessible>
 #include <QBasicTimer>
 #include <QColor>
 #include <QFont>
@@ -17,7 +18,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <string>
 #include <vector>
 
 class QChildEvent;
@@ -84,11 +84,8 @@ public:
     Impl(TPictureArea& Owner, TForm& Form);
     TPictureArea& Owner;
 
-    // Tells assistive technology of a new name or description.
-    void Announce();
-
-private:
-    std::string AnnouncedName_, AnnouncedDescription_;
+    // Tells assistive technology of a new name (NameChanged) or description (DescriptionChanged).
+    void Announce(QAccessible::Event Type);
 };
 
 class TEdit::Impl final : public QLineEdit {

@@ -84,19 +84,12 @@ TPictureArea::Impl::Impl(TPictureArea& Area, TForm& Form) : QWidget(&Form.Backen
     show();
 }
 
-void TPictureArea::Impl::Announce()
+void TPictureArea::Impl::Announce(QAccessible::Event Type)
 {
     // The accessible interface reads the texts from Owner; Qt's own accessible
     // name and description are left unset, so each change is told once.
-    const auto Tell = [this](std::string& Announced, const std::string& Now, QAccessible::Event Type) {
-        if (Announced == Now)
-            return;
-        Announced = Now;
-        QAccessibleEvent Event(this, Type);
-        QAccessible::updateAccessibility(&Event);
-    };
-    Tell(AnnouncedName_, Owner.Name(), QAccessible::NameChanged);
-    Tell(AnnouncedDescription_, Owner.Description(), QAccessible::DescriptionChanged);
+    QAccessibleEvent Event(this, Type);
+    QAccessible::updateAccessibility(&Event);
 }
 
 TPictureArea::TPictureArea(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this, *Owner)) {}
@@ -108,9 +101,14 @@ void TPictureArea::ApplyBounds()
     Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
 }
 
-void TPictureArea::Changed()
+void TPictureArea::NameChanged()
 {
-    Impl_->Announce();
+    Impl_->Announce(QAccessible::NameChanged);
+}
+
+void TPictureArea::DescriptionChanged()
+{
+    Impl_->Announce(QAccessible::DescriptionChanged);
 }
 
 TEdit::Impl::Impl(TEdit& Box, TForm& Form) : QLineEdit(&Form.Backend()), Owner(Box)

@@ -96,9 +96,6 @@ class TPictureArea::Impl {
 public:
     explicit Impl(TPictureArea& Area) : Owner(Area) {}
     TPictureArea& Owner;
-    // As assistive technology was last told, so that only what changed is announced.
-    std::string Name;
-    std::string Description;
 };
 
 // The form's picture areas in the order they were made: child elements 1, 2, ...

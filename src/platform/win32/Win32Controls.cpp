@@ -220,17 +220,14 @@ void TPictureArea::ApplyBounds()
     NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, Win32Handle(Owner()), OBJID_CLIENT, AccessibleChildId(*this));
 }
 
-void TPictureArea::Changed()
+// Nothing to paint: the form draws the picture. A screen reader hears of a
+// change and asks again.
+void TPictureArea::NameChanged()
 {
-    // Nothing to paint: the form draws the picture. A screen reader hears of
-    // the change and asks again.
-    const HWND Form = Win32Handle(Owner());
-    if (Name_ != Impl_->Name) {
-        Impl_->Name = Name_;
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Form, OBJID_CLIENT, AccessibleChildId(*this));
-    }
-    if (Description_ != Impl_->Description) {
-        Impl_->Description = Description_;
-        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Form, OBJID_CLIENT, AccessibleChildId(*this));
-    }
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, Win32Handle(Owner()), OBJID_CLIENT, AccessibleChildId(*this));
+}
+
+void TPictureArea::DescriptionChanged()
+{
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Win32Handle(Owner()), OBJID_CLIENT, AccessibleChildId(*this));
 }
