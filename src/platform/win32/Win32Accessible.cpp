@@ -212,46 +212,8 @@ HRESULT TFormAccessible::get_accChild(VARIANT Id, IDispatch** Object)
     return E_INVALIDARG;
 }
 
-HRESULT TFormAccessible::get_accName(VARIANT Id, BSTR* Name)
-{
-    if (Name == nullptr)
-        return E_POINTER;
-    *Name = nullptr;
-    if (Form_ == nullptr)
-        return CO_E_OBJNOTCONNECTED;
-    const Child C = Resolve(Id);
-    if (C.What == Child::Is::Area) {
-        if (C.Area->Name().empty())
-            return S_FALSE;
-        *Name = NewBstr(C.Area->Name());
-        return *Name != nullptr ? S_OK : E_OUTOFMEMORY;
-    }
-    if (C.What == Child::Is::Self)
-        return System_ != nullptr ? System_->get_accName(Id, Name) : E_FAIL;
-    return E_INVALIDARG;
-}
-
-HRESULT TFormAccessible::get_accDescription(VARIANT Id, BSTR* Description)
-{
-    if (Description == nullptr)
-        return E_POINTER;
-    *Description = nullptr;
-    if (Form_ == nullptr)
-        return CO_E_OBJNOTCONNECTED;
-    const Child C = Resolve(Id);
-    if (C.What == Child::Is::Area) {
-        if (C.Area->Description().empty())
-            return S_FALSE;
-        *Description = NewBstr(C.Area->Description());
-        return *Description != nullptr ? S_OK : E_OUTOFMEMORY;
-    }
-    if (C.What == Child::Is::Self)
-        return System_ != nullptr ? System_->get_accDescription(Id, Description) : E_FAIL;
-    return E_INVALIDARG;
-}
-
-HRESULT TFormAccessible::NoAreaText(VARIANT Id, BSTR* Out,
-                                    HRESULT (STDMETHODCALLTYPE IAccessible::*System)(VARIANT, BSTR*))
+HRESULT TFormAccessible::Text(VARIANT Id, BSTR* Out, const std::string& (TPictureArea::*AreaText)() const,
+                              HRESULT (STDMETHODCALLTYPE IAccessible::*System)(VARIANT, BSTR*))
 {
     if (Out == nullptr)
         return E_POINTER;
@@ -259,31 +221,45 @@ HRESULT TFormAccessible::NoAreaText(VARIANT Id, BSTR* Out,
     if (Form_ == nullptr)
         return CO_E_OBJNOTCONNECTED;
     const Child C = Resolve(Id);
-    if (C.What == Child::Is::Area)
-        return S_FALSE;
+    if (C.What == Child::Is::Area) {
+        if (AreaText == nullptr || (C.Area->*AreaText)().empty())
+            return S_FALSE;
+        *Out = NewBstr((C.Area->*AreaText)());
+        return *Out != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
     if (C.What == Child::Is::Self)
         return System_ != nullptr ? (System_->*System)(Id, Out) : E_FAIL;
     return E_INVALIDARG;
 }
 
+HRESULT TFormAccessible::get_accName(VARIANT Id, BSTR* Name)
+{
+    return Text(Id, Name, &TPictureArea::Name, &IAccessible::get_accName);
+}
+
+HRESULT TFormAccessible::get_accDescription(VARIANT Id, BSTR* Description)
+{
+    return Text(Id, Description, &TPictureArea::Description, &IAccessible::get_accDescription);
+}
+
 HRESULT TFormAccessible::get_accValue(VARIANT Id, BSTR* Value)
 {
-    return NoAreaText(Id, Value, &IAccessible::get_accValue);
+    return Text(Id, Value, nullptr, &IAccessible::get_accValue);
 }
 
 HRESULT TFormAccessible::get_accHelp(VARIANT Id, BSTR* Help)
 {
-    return NoAreaText(Id, Help, &IAccessible::get_accHelp);
+    return Text(Id, Help, nullptr, &IAccessible::get_accHelp);
 }
 
 HRESULT TFormAccessible::get_accKeyboardShortcut(VARIANT Id, BSTR* Shortcut)
 {
-    return NoAreaText(Id, Shortcut, &IAccessible::get_accKeyboardShortcut);
+    return Text(Id, Shortcut, nullptr, &IAccessible::get_accKeyboardShortcut);
 }
 
 HRESULT TFormAccessible::get_accDefaultAction(VARIANT Id, BSTR* Action)
 {
-    return NoAreaText(Id, Action, &IAccessible::get_accDefaultAction);
+    return Text(Id, Action, nullptr, &IAccessible::get_accDefaultAction);
 }
 
 HRESULT TFormAccessible::get_accRole(VARIANT Id, VARIANT* Role)

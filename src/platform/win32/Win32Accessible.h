@@ -71,8 +71,10 @@ private:
         HWND Window = nullptr;
     };
     Child Resolve(const VARIANT& Id) const;
-    // A text the picture areas do not have: the system's for the object itself.
-    HRESULT NoAreaText(VARIANT Id, BSTR* Out, HRESULT (STDMETHODCALLTYPE IAccessible::*System)(VARIANT, BSTR*));
+    // A text: the system's for the object itself; for a picture area, AreaText
+    // (none without it, or when it is empty).
+    HRESULT Text(VARIANT Id, BSTR* Out, const std::string& (TPictureArea::*AreaText)() const,
+                 HRESULT (STDMETHODCALLTYPE IAccessible::*System)(VARIANT, BSTR*));
     // Child element Index (from 1) as a VARIANT: an id for a picture area, an object for a window.
     HRESULT ChildVariant(LONG Index, VARIANT* Out) const;
 
