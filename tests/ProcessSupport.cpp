@@ -106,6 +106,21 @@ void Child::Signal(int Number)
         ::kill(Pid_, Number);
 }
 
+Environment& PrivateFolders::Apply(Environment& Env) const
+{
+    return Env.Set("HOME", Home_.Path())
+        .Set("XDG_CONFIG_HOME", Config_.Path())
+        .Set("XDG_CACHE_HOME", Cache_.Path())
+        .Set("XDG_DATA_HOME", Data_.Path())
+        .Set("XDG_STATE_HOME", State_.Path())
+        .Set("XDG_RUNTIME_DIR", Runtime_.Path());
+}
+
+std::vector<fs::path> PrivateFolders::Written() const
+{
+    return {Home_.Path(), Config_.Path(), Cache_.Path(), Data_.Path(), State_.Path()};
+}
+
 std::string ReadFile(const fs::path& Path)
 {
     std::ifstream In(Path, std::ios::binary);

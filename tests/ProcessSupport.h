@@ -2,6 +2,8 @@
 // The built programs and the system's tools run as child processes, with an
 // environment of the test's choosing.
 
+#include "PackageWriter.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,6 +26,19 @@ public:
 
 private:
     std::vector<std::string> Entries_;
+};
+
+// Empty folders of a child's own for all a user's program may write to: a
+// home, the XDG folders and a runtime folder.
+class PrivateFolders {
+public:
+    // Sets HOME and the XDG folders to these.
+    Environment& Apply(Environment& Env) const;
+    // The folders a program could leave the user's files in (not the runtime one).
+    std::vector<std::filesystem::path> Written() const;
+
+private:
+    TempDir Home_, Config_, Cache_, Data_, State_, Runtime_;
 };
 
 class Child {

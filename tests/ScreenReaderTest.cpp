@@ -47,19 +47,15 @@ std::vector<int> Extents(const QJsonObject& Node)
 TEST(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
 {
     X11Session X;
-    TempDir Folder, Home, Config, Cache, Data, State, Runtime, Log;
+    TempDir Folder, Log;
+    PrivateFolders User;
     // Day 0: batch k in stage k; stage 2 holds nothing and is not read.
     PackageImage::Valid("2.00").Fields(60, "0000.00.00", {8, 12, 0, 17, 23}).WriteTo(Folder / "DIVODODA.DAT");
     Environment Env;
-    Env.Set("DISPLAY", X.Display())
+    User.Apply(Env)
+        .Set("DISPLAY", X.Display())
         .Set("QT_QPA_PLATFORM", "xcb")
         .Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
-        .Set("HOME", Home.Path())
-        .Set("XDG_CONFIG_HOME", Config.Path())
-        .Set("XDG_CACHE_HOME", Cache.Path())
-        .Set("XDG_DATA_HOME", Data.Path())
-        .Set("XDG_STATE_HOME", State.Path())
-        .Set("XDG_RUNTIME_DIR", Runtime.Path())
         .Set("GSETTINGS_BACKEND", "memory");
 #ifdef __SANITIZE_ADDRESS__
     Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);

@@ -40,24 +40,14 @@ public:
 
     const fs::path& Folder() const { return Folder_.Path(); }
     // Every folder of the user's the viewer could write to.
-    std::vector<fs::path> UserFolders() const
-    {
-        return {Home_.Path(), Config_.Path(), Cache_.Path(), Data_.Path(), State_.Path()};
-    }
+    std::vector<fs::path> UserFolders() const { return User_.Written(); }
 
     void Start(const std::vector<std::string>& Args = {})
     {
         std::vector<std::string> Argv{KIBU_VIEWER_EXE};
         Argv.insert(Argv.end(), Args.begin(), Args.end());
         Environment Env;
-        Env.Set("DISPLAY", X_.Display())
-            .Set("QT_QPA_PLATFORM", "xcb")
-            .Set("HOME", Home_.Path())
-            .Set("XDG_CONFIG_HOME", Config_.Path())
-            .Set("XDG_CACHE_HOME", Cache_.Path())
-            .Set("XDG_DATA_HOME", Data_.Path())
-            .Set("XDG_STATE_HOME", State_.Path())
-            .Set("XDG_RUNTIME_DIR", Runtime_.Path());
+        User_.Apply(Env).Set("DISPLAY", X_.Display()).Set("QT_QPA_PLATFORM", "xcb");
 #ifdef __SANITIZE_ADDRESS__
         Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
 #endif
@@ -69,7 +59,8 @@ public:
 
 private:
     const X11Session& X_;
-    TempDir Folder_, Home_, Config_, Cache_, Data_, State_, Runtime_, Log_;
+    TempDir Folder_, Log_;
+    PrivateFolders User_;
     std::unique_ptr<Child> Process_;
 };
 
