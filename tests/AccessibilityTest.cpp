@@ -6,6 +6,7 @@
 #include "PackageState.h"
 #include "QtBackend.h"
 #include "RizaVerurMain.h"
+#include "QtWindowFixture.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,29 +65,14 @@ private:
     QAccessible::UpdateHandler Previous_;
 };
 
-class AccessibilityTest : public testing::Test {
+class AccessibilityTest : public QtWindowFixture {
 protected:
+    AccessibilityTest() : QtWindowFixture(PackageImage::Valid("2.00").Fields(66, "0000.00.00", {8, 12, 0, 17, 23})) {}
+
     void SetUp() override
     {
-        kibu::Package = {};
-        PackageImage::Valid("2.00").Fields(66, "0000.00.00", {8, 12, 0, 17, 23}).WriteTo(Dir / "DIVODODA.DAT");
-        Here = std::make_unique<CurrentDir>(Dir.Path());
-        Application.CreateForm(frmMain);
-        Form = frmMain;
-        Window = QtWidget(*Form);
+        QtWindowFixture::SetUp();
         Gauge = QtPictureArea(*Form->pbGauge);
-    }
-    void TearDown() override
-    {
-        Application.DestroyMainForm();
-        kibu::Package = {};
-    }
-
-    void ShowAndActivate()
-    {
-        Application.ShowMainForm();
-        QApplication::setActiveWindow(Window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
     }
 
     static QAccessibleInterface* Accessible(QWidget* Widget) { return QAccessible::queryAccessibleInterface(Widget); }
@@ -96,11 +82,6 @@ protected:
         return Accessible(Widget)->text(Kind).toStdString();
     }
 
-    TempDir Dir;
-    std::unique_ptr<CurrentDir> Here;
-    ScriptedDialogs Dialogs;
-    TfrmMain* Form = nullptr;
-    QWidget* Window = nullptr;
     QWidget* Gauge = nullptr;
 };
 

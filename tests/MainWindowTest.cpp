@@ -4,6 +4,7 @@
 #include "PackageState.h"
 #include "QtBackend.h"
 #include "RizaVerurMain.h"
+#include "QtWindowFixture.h"
 #include "WindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,29 +25,9 @@ using namespace kibu::test;
 namespace fs = std::filesystem;
 
 // A window created as the program creates it, with a package of its own.
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public QtWindowFixture {
 protected:
-    void SetUp() override
-    {
-        kibu::Package = {};
-        PackageImage::Valid("2.00").Fields(1234, "0000.00.00", {1, 2, 3, 4, 5}).WriteTo(Dir / "DIVODODA.DAT");
-        Here = std::make_unique<CurrentDir>(Dir.Path());
-        Application.CreateForm(frmMain);
-        Form = frmMain;
-        Window = QtWidget(*Form);
-    }
-    void TearDown() override
-    {
-        Application.DestroyMainForm();
-        kibu::Package = {};
-    }
-
-    void ShowAndActivate()
-    {
-        Application.ShowMainForm();
-        QApplication::setActiveWindow(Window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
-    }
+    MainWindowTest() : QtWindowFixture(PackageImage::Valid("2.00").Fields(1234, "0000.00.00", {1, 2, 3, 4, 5})) {}
 
     // Sends a left press, a move by Travel and a release at Pos, to whatever
     // widget lies there, as the window system would.
@@ -66,12 +47,6 @@ protected:
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(Target, &Release);
     }
-
-    TempDir Dir;
-    std::unique_ptr<CurrentDir> Here;
-    ScriptedDialogs Dialogs;
-    TfrmMain* Form = nullptr;
-    QWidget* Window = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsAsDesigned)
