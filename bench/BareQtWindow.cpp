@@ -4,7 +4,8 @@
 // them. Nothing else: no icon, no file, no gauge.
 //   kibu_bare_qt [controls]
 
-#include "QtBackend.h"
+#include "QtRender.h"
+#include "WindowDesign.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,7 +20,7 @@ int main(int argc, char** argv)
     QWidget Window;
     Window.setAutoFillBackground(true);
     Window.setWindowTitle(QStringLiteral("Zubba Kibu package - v2.00"));
-    Window.resize(352, 326);
+    Window.resize(kibu::DesignClientWidth, kibu::DesignClientHeight);
     if (argc > 1 && std::strcmp(argv[1], "controls") == 0) {
         Window.setFont(QtFont(TFont{}));
         const auto AddLabel = [&](const char* Text, QRect Where, Qt::Alignment Align, bool Wrap) {

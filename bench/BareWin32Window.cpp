@@ -2,6 +2,8 @@
 // window with the viewer's client size, style and title, that fills its face
 // and does nothing else.
 
+#include "WindowDesign.h"
+
 #include <windows.h>
 
 namespace {
@@ -29,7 +31,7 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show)
     if (RegisterClassExW(&Class) == 0)
         return 1;
     const DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN | WS_SYSMENU | WS_MAXIMIZEBOX;
-    RECT Frame{0, 0, 352, 326};
+    RECT Frame{0, 0, kibu::DesignClientWidth, kibu::DesignClientHeight};
     AdjustWindowRectEx(&Frame, Style, FALSE, 0);
     const HWND Window = CreateWindowExW(0, Class.lpszClassName, L"Zubba Kibu package - v2.00", Style, CW_USEDEFAULT,
                                         CW_USEDEFAULT, Frame.right - Frame.left, Frame.bottom - Frame.top, nullptr,

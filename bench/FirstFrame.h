@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "QtBackend.h"
 #include "RizaVerurMain.h"
+#include "WindowDesign.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -35,7 +36,7 @@ public:
     BareWindow()
     {
         setAutoFillBackground(true);
-        resize(DesignClientWidth, DesignClientHeight);
+        resize(kibu::DesignClientWidth, kibu::DesignClientHeight);
     }
 };
 

@@ -3,6 +3,8 @@
 // ratio. A console program, run under Wine by ./dev bench.
 
 #include "GdiCanvas.h"
+#include "GdiRender.h"
+#include "WindowDesign.h"
 
 #include <windows.h>
 
@@ -49,11 +51,10 @@ int main()
     const COLORREF Face = GetSysColor(COLOR_BTNFACE);
     const HBRUSH FaceBrush = CreateSolidBrush(Face);
     // The window's font, as the form makes it.
-    const HFONT Font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HFONT Font = CreateGdiFont(TFont{});
     int Failures = 0;
     std::printf("%-44s %8s %8s %8s\n", "GDI under Wine, memory bitmap", "fill us", "paint us", "ratio");
-    for (const SIZE Size : {SIZE{352, 326}, SIZE{3840, 2160}}) {
+    for (const SIZE Size : {SIZE{kibu::DesignClientWidth, kibu::DesignClientHeight}, SIZE{3840, 2160}}) {
         BITMAPINFO Info{};
         Info.bmiHeader.biSize = sizeof Info.bmiHeader;
         Info.bmiHeader.biWidth = Size.cx;

@@ -6,6 +6,7 @@
 #include "Stages.h"
 #include "StringTable.h"
 #include "TextFormat.h"
+#include "WindowDesign.h"
 
 #include <algorithm>
 #include <string>
@@ -43,7 +44,7 @@ TEdit* MakeCountBox(TForm* Form, std::int32_t TabOrder)
 TfrmMain::TfrmMain() : TForm("TfrmMain")
 {
     SetCaption("Zubba Kibu package");
-    SetClientSize(DesignClientWidth, DesignClientHeight);
+    SetClientSize(kibu::DesignClientWidth, kibu::DesignClientHeight);
     SetConstraints(MainConstraints);
     SetBorderIcons(biSystemMenu | biMaximize);
     SetPosition(poDesktopCenter);

@@ -15,13 +15,13 @@ public:
     TfrmMain();
 
     // The gauge as assistive technology sees it; FormPaint draws it.
-    TPictureArea* pbGauge;
-    TLabel* lblKibuSum;
-    TEdit* edKibuSum;
-    TLabel* lblDayCount;
-    TEdit* edDayCount;
+    TPictureArea* pbGauge = nullptr;
+    TLabel* lblKibuSum = nullptr;
+    TEdit* edKibuSum = nullptr;
+    TLabel* lblDayCount = nullptr;
+    TEdit* edDayCount = nullptr;
     TOpenDialog OpenDialog1;
-    TLabel* Label1;
+    TLabel* Label1 = nullptr;
     bool PackageLoaded = false;
 
     void LoadPackage();
@@ -49,7 +49,5 @@ protected:
 
 extern TfrmMain* frmMain;
 
-// The window's design: client size, and the least outer size.
-inline constexpr std::int32_t DesignClientWidth = 352;
-inline constexpr std::int32_t DesignClientHeight = 326;
+// The window's least outer size.
 inline constexpr TSizeConstraints MainConstraints{360, 280, 0, 0};

@@ -13,6 +13,7 @@
 #include "StringTable.h"
 #include "TextFormat.h"
 #include "Version.h"
+#include "WindowDesign.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,7 @@ constexpr int MaxRenderSide = 16384;
 struct Size {
     int Width = 0, Height = 0;
 };
-constexpr Size GaugeSize{352, 326};
+constexpr Size GaugeSize{kibu::DesignClientWidth, kibu::DesignClientHeight};
 constexpr Size ChartSize{kibu::chart::DefaultWidth, kibu::chart::DefaultHeight};
 
 struct UsageError : std::runtime_error {

@@ -13,19 +13,19 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize()
 {
-    backend::Initialize();
+    backend::Instance().Initialize();
 }
 
 void TApplication::Finalize()
 {
     MainForm_.reset();
-    backend::Finalize();
+    backend::Instance().Finalize();
 }
 
 void TApplication::SetTitle(const std::string& Title)
 {
     Title_ = Title;
-    backend::SetApplicationTitle(Title);
+    backend::Instance().ApplyApplicationTitle();
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> Form)
@@ -46,19 +46,17 @@ void TApplication::ShowMainForm()
 void TApplication::Run()
 {
     ShowMainForm();
-    Running_ = true;
     // A request made before the loop ends it at its first turn.
     if (Terminated_)
-        backend::WakeLoop();
-    backend::RunLoop();
-    Running_ = false;
+        backend::Instance().WakeLoop();
+    backend::Instance().RunLoop();
     MainForm_.reset();
 }
 
 void TApplication::Terminate()
 {
     Terminated_ = true;
-    backend::WakeLoop();
+    backend::Instance().WakeLoop();
 }
 
 void TApplication::Call(const std::function<void()>& Handler) noexcept

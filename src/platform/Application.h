@@ -59,13 +59,10 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> Form);
-    // The backend's loop, until a quit request or the main window's close.
-    void RunLoop();
 
     std::unique_ptr<TForm> MainForm_;
     std::string Title_;
     bool Terminated_ = false;
-    bool Running_ = false;
 };
 
 extern TApplication Application;

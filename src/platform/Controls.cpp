@@ -1,7 +1,9 @@
-// The backend-neutral half of the controls: ownership and anchors.
+// The backend-neutral half of the controls: their state, ownership, anchors,
+// and the order of steps when something changes.
 
 #include "Controls.h"
 
+#include "Backend.h"
 #include "Form.h"
 
 TControl::TControl(TForm* Owner) : Owner_(*Owner)
@@ -51,6 +53,20 @@ void TControl::FollowAnchors(std::int32_t ClientWidth, std::int32_t ClientHeight
     ApplyBounds();
 }
 
+TLabel::TLabel(TForm* Owner) : TControl(Owner), Peer_(backend::Instance().CreateLabelPeer(*this)) {}
+
+TLabel::~TLabel() = default;
+
+void TLabel::ApplyBounds()
+{
+    Peer_->ApplyBounds();
+}
+
+void TLabel::ParentChanged()
+{
+    Changed();
+}
+
 void TLabel::SetCaption(const std::string& Text)
 {
     Caption_ = Text;
@@ -81,12 +97,112 @@ void TLabel::SetFocusControl(TControl* Control)
     Changed();
 }
 
+void TLabel::Changed()
+{
+    Peer_->ApplyText();
+    if (!AutoSize_)
+        return;
+    const TSize Text = Peer_->TextSize();
+    const TBounds B = Bounds();
+    if (Text.Width != B.Width || Text.Height != B.Height)
+        SetBounds(B.Left, B.Top, Text.Width, Text.Height);
+}
+
+TEdit::TEdit(TForm* Owner) : TControl(Owner), Peer_(backend::Instance().CreateEditPeer(*this))
+{
+    Peer_->ApplyFont();
+    Peer_->ApplyColor();
+}
+
+TEdit::~TEdit() = default;
+
+void TEdit::ApplyBounds()
+{
+    Peer_->ApplyBounds();
+}
+
+void TEdit::ParentChanged()
+{
+    Peer_->ApplyFont();
+    Peer_->ApplyColor();
+}
+
+std::string TEdit::Text() const
+{
+    return Peer_->Text();
+}
+
+void TEdit::SetText(const std::string& Text)
+{
+    Peer_->SetText(Text);
+}
+
+void TEdit::SetReadOnly(bool On)
+{
+    ReadOnly_ = On;
+    Peer_->ApplyReadOnly();
+}
+
+void TEdit::SetMaxLength(std::int32_t Length)
+{
+    MaxLength_ = Length;
+    Peer_->ApplyMaxLength();
+}
+
+void TEdit::SetColor(TColor Color)
+{
+    Color_ = Color;
+    Peer_->ApplyColor();
+}
+
+void TEdit::SetTabOrder(std::int32_t Order)
+{
+    TabOrder_ = Order;
+    Owner().ApplyTabOrder();
+}
+
+std::int32_t TEdit::SelStart() const
+{
+    return Peer_->SelStart();
+}
+
+std::int32_t TEdit::SelLength() const
+{
+    return Peer_->SelLength();
+}
+
+void TEdit::SetSelLength(std::int32_t Length)
+{
+    Peer_->SetSelection(SelStart(), Length > 0 ? Length : 0);
+}
+
+bool TEdit::Focused() const
+{
+    return Peer_->Focused();
+}
+
+void TEdit::SetFocus()
+{
+    Peer_->SetFocus();
+}
+
+TPictureArea::TPictureArea(TForm* Owner) : TControl(Owner), Peer_(backend::Instance().CreatePictureAreaPeer(*this))
+{
+}
+
+TPictureArea::~TPictureArea() = default;
+
+void TPictureArea::ApplyBounds()
+{
+    Peer_->ApplyBounds();
+}
+
 void TPictureArea::SetName(const std::string& Text)
 {
     if (Text == Name_)
         return;
     Name_ = Text;
-    NameChanged();
+    Peer_->NameChanged();
 }
 
 void TPictureArea::SetDescription(const std::string& Text)
@@ -94,5 +210,5 @@ void TPictureArea::SetDescription(const std::string& Text)
     if (Text == Description_)
         return;
     Description_ = Text;
-    DescriptionChanged();
+    Peer_->DescriptionChanged();
 }

@@ -11,10 +11,16 @@
 
 class TForm;
 
+namespace backend {
+class EditPeer;
+class LabelPeer;
+class PictureAreaPeer;
+} // namespace backend
+
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TAlignment { taLeftJustify, taRightJustify };
 
 class TControl {
 public:
@@ -40,7 +46,7 @@ protected:
     explicit TControl(TForm* Owner);
     // Moves the control to Bounds() in the backend.
     virtual void ApplyBounds() = 0;
-    // The window's font or colour changed.
+    // The window's font changed.
     virtual void ParentChanged() {}
 
 private:
@@ -54,8 +60,8 @@ private:
     TAnchors Anchors_ = akLeft | akTop;
 };
 
-// Static text on the window's face: no window of its own, transparent, and a
-// press on it is a press on the face.
+// Static text on the window's face, transparent: a press on it is a press on
+// the face.
 class TLabel : public TControl {
 public:
     explicit TLabel(TForm* Owner);
@@ -74,22 +80,22 @@ public:
     TControl* FocusControl() const { return FocusControl_; }
     void SetFocusControl(TControl* Control);
 
-    class Impl;
-    Impl& Backend() { return *Impl_; }
+    backend::LabelPeer& Peer() { return *Peer_; }
 
 protected:
     void ApplyBounds() override;
     void ParentChanged() override;
 
 private:
+    // Shows what changed; an auto-sized label then takes its text's size.
     void Changed();
 
-    std::unique_ptr<Impl> Impl_;
     std::string Caption_;
     TAlignment Alignment_ = taLeftJustify;
     bool WordWrap_ = false;
     bool AutoSize_ = true;
     TControl* FocusControl_ = nullptr;
+    std::unique_ptr<backend::LabelPeer> Peer_;
 };
 
 // A one-line edit box, a window of its own.
@@ -121,20 +127,19 @@ public:
     bool Focused() const;
     void SetFocus();
 
-    class Impl;
-    Impl& Backend() { return *Impl_; }
+    backend::EditPeer& Peer() { return *Peer_; }
 
 protected:
     void ApplyBounds() override;
     void ParentChanged() override;
 
 private:
-    std::unique_ptr<Impl> Impl_;
     bool ReadOnly_ = false;
     std::int32_t MaxLength_ = 0;
     TColor Color_ = 0xFF000005; // the system's window colour
     bool AutoSelect_ = true;
     std::int32_t TabOrder_ = 0;
+    std::unique_ptr<backend::EditPeer> Peer_;
 };
 
 // A part of the window's face that the window paints itself, such as a chart.
@@ -152,18 +157,13 @@ public:
     const std::string& Description() const { return Description_; }
     void SetDescription(const std::string& Text);
 
-    class Impl;
-    Impl& Backend() { return *Impl_; }
+    backend::PictureAreaPeer& Peer() { return *Peer_; }
 
 protected:
     void ApplyBounds() override;
 
 private:
-    // Tells assistive technology that the name or the description is new.
-    void NameChanged();
-    void DescriptionChanged();
-
-    std::unique_ptr<Impl> Impl_;
     std::string Name_;
     std::string Description_;
+    std::unique_ptr<backend::PictureAreaPeer> Peer_;
 };

@@ -2,6 +2,8 @@
 
 #include "Dialogs.h"
 
+#include "Backend.h"
+
 namespace {
 
 TUserDialogs* Current = nullptr;
@@ -10,7 +12,7 @@ TUserDialogs* Current = nullptr;
 
 TUserDialogs& UserDialogs()
 {
-    return Current != nullptr ? *Current : SystemDialogs();
+    return Current != nullptr ? *Current : backend::Instance().SystemDialogs();
 }
 
 void SetUserDialogs(TUserDialogs* Dialogs)

@@ -48,5 +48,3 @@ public:
 TUserDialogs& UserDialogs();
 // nullptr restores the system's dialogs.
 void SetUserDialogs(TUserDialogs* Dialogs);
-// The backend's own dialogs.
-TUserDialogs& SystemDialogs();

@@ -11,8 +11,14 @@
 #include <vector>
 
 class TControl;
+class TEdit;
 
-enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+namespace backend {
+class FormPeer;
+struct FormEvents;
+} // namespace backend
+
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
 
 enum TPosition { poDesigned, poDesktopCenter };
@@ -46,7 +52,7 @@ public:
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
 
-    std::string Caption() const;
+    const std::string& Caption() const { return Caption_; }
     void SetCaption(const std::string& Text);
 
     std::int32_t ClientWidth() const;
@@ -77,15 +83,26 @@ public:
     kibu::Canvas& Canvas();
 
     // Runs the creation handler; called once the form and its controls exist.
+    // No handler runs before.
     void Create();
     // Runs the show handler while the window is still hidden, then places it
     // as Position says and shows it.
     void Show();
 
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return Controls_; }
+    // The controls of one kind, in the order they were made.
+    template <class Kind>
+    std::vector<Kind*> ControlsOf() const
+    {
+        std::vector<Kind*> Found;
+        for (const auto& Control : Controls_)
+            if (auto* Match = dynamic_cast<Kind*>(Control.get()))
+                Found.push_back(Match);
+        return Found;
+    }
 
-    class Impl; // the backend's window
-    Impl& Backend() { return *Impl_; }
+    // The backend's window.
+    backend::FormPeer& Peer() { return *Peer_; }
 
 protected:
     virtual void FormCreate() {}
@@ -106,12 +123,16 @@ protected:
 
 private:
     friend class TControl;
+    friend class TEdit;
+    friend struct backend::FormEvents;
     void Adopt(TControl* Control);
     // Controls follow their anchors to the new client size.
     void LayOutControls();
+    // Hands the edit boxes to the backend in tab order.
+    void ApplyTabOrder();
 
-    std::unique_ptr<Impl> Impl_;
     std::vector<std::unique_ptr<TControl>> Controls_;
+    std::string Caption_;
     TColor Color_ = clBtnFace;
     TFont Font_;
     TBorderIcons BorderIcons_ = biSystemMenu | biMinimize | biMaximize;
@@ -119,4 +140,7 @@ private:
     TPosition Position_ = poDesigned;
     bool KeyPreview_ = false;
     bool DoubleBuffered_ = false;
+    bool Created_ = false;
+    // Last: made once the values above are set.
+    std::unique_ptr<backend::FormPeer> Peer_;
 };

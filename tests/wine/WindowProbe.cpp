@@ -12,6 +12,14 @@
 //   window_probe --resources EXE
 //                            the icon group MAINICON's image sizes, the
 //                            manifest's dependency, the version block's texts.
+//   window_probe --gauge-samples
+//                            the tests' sample points of the gauge of a
+//                            package holding the sample batches on its first
+//                            day, in a window of the design size: X Y, then
+//                            RRGGBB or "face", then what it is, one per line.
+
+#include "GaugeSamples.h"
+#include "WindowDesign.h"
 
 #include <windows.h>
 
@@ -171,10 +179,28 @@ int PrintAccessible(HWND Window)
     return 0;
 }
 
+int PrintGaugeSamples()
+{
+    using namespace kibu::test;
+    constexpr std::uint32_t Face = 0x1000000; // no colour: the face's is the system's
+    for (const GaugeSample& Sample : GaugeSamples) {
+        const int W = kibu::DesignClientWidth, H = kibu::DesignClientHeight;
+        const PixelAt P = GaugePoint(W, H, Sample.Degrees, SampleDistance(Sample, W, H));
+        const std::uint32_t Colour = SampleColour(Sample, SamplePackage, Face);
+        if (Colour == Face)
+            std::printf("%d %d face %s\n", P.X, P.Y, Sample.What);
+        else
+            std::printf("%d %d %06X %s\n", P.X, P.Y, static_cast<unsigned>(Colour), Sample.What);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 2 && std::wstring(argv[1]) == L"--gauge-samples")
+        return PrintGaugeSamples();
     if (argc == 3 && std::wstring(argv[1]) == L"--resources")
         return PrintResources(argv[2]);
     if (argc == 3 && std::wstring(argv[1]) == L"--accessible") {
@@ -182,7 +208,7 @@ int wmain(int argc, wchar_t** argv)
         return Window != nullptr ? PrintAccessible(Window) : 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: window_probe TITLE | --accessible TITLE | --resources EXE\n");
+        std::fprintf(stderr, "usage: window_probe TITLE | --accessible TITLE | --resources EXE | --gauge-samples\n");
         return 2;
     }
     const HWND Window = FindWindowW(nullptr, argv[1]);

@@ -78,9 +78,6 @@ probe() { "$wine_run" "$probe" "$1" 2>/dev/null | tr -d '\r'; }
 probe_accessible() { "$wine_run" "$probe" --accessible "$1" 2>/dev/null | tr -d '\r'; }
 # The colour at a point of a screenshot, as RRGGBB.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-# The point at DEGREES clockwise from straight up and RADIUS from the gauge's
-# centre for the design client size (centre 176,143).
-polar() { awk -v d="$1" -v r="$2" 'BEGIN { a = d * 3.14159265358979 / 180; printf "%d %d", 176.5 + r * sin(a), 143.5 - r * cos(a) }'; }
 
 echo "== the exe carries its icon group, manifest and version block"
 resources=$("$wine_run" "$probe" --resources "Z:${exe//\//\\}" 2>/dev/null | tr -d '\r' | tr '\n' '|')
@@ -111,27 +108,13 @@ Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit. at 65
   shot=$work/v200.png
   import -window "$win" "$shot"
   face=$(pixel "$shot" 4 4)
-  # Day 0: each batch in the stage of its number, so the totals are the
-  # counts: stage 0 spans 5-40 degrees, 1 40-110, 3 110-215, 4 215-232.5.
-  # DEGREES RADIUS COLOUR WHAT; the ring lies halfway between hub (27) and rim (111).
-  while read -r degrees radius want what; do
+  # The tests' table of sample points, for this package and the design size.
+  samples=$("$wine_run" "$probe" --gauge-samples 2>/dev/null | tr -d '\r')
+  [ -n "$samples" ] || fail "no gauge samples from the probe"
+  while read -r x y want what; do
     [ "$want" = face ] && want=$face
-    read -r x y <<<"$(polar "$degrees" "$radius")"
-    expect_eq "gauge at $degrees degrees, radius $radius ($what)" "$(pixel "$shot" "$x" "$y")" "$want"
-  done <<'EOF2'
-22.5 69 20BF70 stage 0
-75 69 EFE04F stage 1
-162.5 69 FF8F30 stage 3
-223.75 69 F01F00 stage 4
-300 69 face past the last sector
-0 69 face notch
-0 111 face notch over the rim
-0 0 face hub
-30 111 000000 rim
-90 111 000000 rim
-180 111 000000 rim
-270 111 000000 rim
-EOF2
+    expect_eq "gauge at $x,$y ($what)" "$(pixel "$shot" "$x" "$y")" "$want"
+  done <<<"$samples"
   # Activation enters the first box and selects it; Tab moves on; typing
   # changes nothing in a read-only box.
   xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true

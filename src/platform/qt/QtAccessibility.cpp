@@ -12,7 +12,7 @@ namespace {
 // A picture area: a chart, named and described by the platform object.
 class TAccessiblePicture final : public QAccessibleWidget {
 public:
-    explicit TAccessiblePicture(TPictureArea::Impl* Area) : QAccessibleWidget(Area, QAccessible::Chart), Area_(*Area)
+    explicit TAccessiblePicture(TQtPictureArea* Area) : QAccessibleWidget(Area, QAccessible::Chart), Area_(*Area)
     {
     }
 
@@ -26,14 +26,14 @@ public:
     }
 
 private:
-    TPictureArea::Impl& Area_;
+    TQtPictureArea& Area_;
 };
 
 QAccessibleInterface* AccessibleRole(const QString&, QObject* Object)
 {
-    if (auto* Window = dynamic_cast<TForm::Impl*>(Object))
+    if (auto* Window = dynamic_cast<TQtForm*>(Object))
         return new QAccessibleWidget(Window, QAccessible::Window);
-    if (auto* Area = dynamic_cast<TPictureArea::Impl*>(Object))
+    if (auto* Area = dynamic_cast<TQtPictureArea*>(Object))
         return new TAccessiblePicture(Area);
     return nullptr;
 }

@@ -1,16 +1,16 @@
 #pragma once
-// The Qt backend's windows behind the platform classes. Seen by the Qt backend
-// and by tests of it, never by the window code.
+// The Qt backend: the platform's windows over Qt Widgets. Seen by the Qt
+// backend and by tests of it, never by the window code.
 
+#include "Backend.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Form.h"
 #include "QtCanvas.h"
+#include "QtRender.h"
 
 #include <QAccessible>
 #include <QBasicTimer>
-#include <QColor>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
@@ -27,29 +27,26 @@ class QChildEvent;
 // turned into client sizes with it.
 inline constexpr QSize DesignFrame{8, 34};
 
-QColor QtColor(kibu::ColorValue Color);
-kibu::ColorValue FromQColor(const QColor& Color);
-// The font a TFont names, on this system: the design's sans serif is served by
-// Liberation Sans, the nearest Debian ships.
-QFont QtFont(const TFont& Font);
-QString FromUtf8(const std::string& Text);
-std::string ToUtf8(const QString& Text);
-
-class TForm::Impl final : public QWidget {
+class TQtForm final : public QWidget, public backend::FormPeer {
 public:
-    explicit Impl(TForm& Owner);
+    explicit TQtForm(TForm& Owner);
 
     TForm& Owner;
-    TQtCanvas Canvas;
-    // Left presses on the face that became a move of the window (tests read it).
-    int FaceMovesStarted = 0;
 
-    void ApplyColor();
-    void ApplyFont();
-    void ApplyWindowFlags();
-    void ApplyConstraints();
-    // Orders the edit boxes' tab chain by their TabOrder.
-    void ApplyTabOrder();
+    void ApplyCaption() override;
+    void ApplyColor() override;
+    void ApplyFont() override;
+    void ApplyBorderIcons() override;
+    void ApplyConstraints() override;
+    void ApplyDoubleBuffered() override;
+    void ApplyTabOrder(const std::vector<TEdit*>& Ordered) override;
+    TSize ClientSize() const override;
+    void SetClientSize(std::int32_t Width, std::int32_t Height) override;
+    bool Visible() const override;
+    void Invalidate() override;
+    kibu::Canvas& Canvas() override;
+    void CentreOnDesktop() override;
+    void Show() override;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -58,6 +55,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
     void childEvent(QChildEvent* Event) override;
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -65,36 +63,41 @@ protected:
 private:
     bool IsCaptionPoint(QPoint GlobalPos);
 
+    TQtCanvas Canvas_;
+    bool Centred_ = false; // placed in the desktop's middle before showing
     enum class Drag { None, Pending, Manual };
     Drag Drag_ = Drag::None;
     QPoint DragStartGlobal_;
     QPoint DragStartWindow_;
 };
 
-class TLabel::Impl final : public QLabel {
+class TQtLabel final : public QLabel, public backend::LabelPeer {
 public:
-    explicit Impl(TForm& Owner);
+    explicit TQtLabel(TLabel& Owner);
+    TLabel& Owner;
+
+    void ApplyBounds() override;
+    void ApplyText() override;
+    TSize TextSize() const override;
 };
 
-// A widget over the part of the face the window paints, for assistive
-// technology alone: it paints nothing, presses pass through it to the face, and
-// it takes no focus.
-class TPictureArea::Impl final : public QWidget {
+class TQtEdit final : public QLineEdit, public backend::EditPeer {
 public:
-    Impl(TPictureArea& Owner, TForm& Form);
-    TPictureArea& Owner;
-
-    // Tells assistive technology of a new name (NameChanged) or description (DescriptionChanged).
-    void Announce(QAccessible::Event Type);
-};
-
-class TEdit::Impl final : public QLineEdit {
-public:
-    explicit Impl(TEdit& Owner, TForm& Form);
+    explicit TQtEdit(TEdit& Owner);
     TEdit& Owner;
 
-    // The box's colour, and the selection's: drawn only while the box has the focus.
-    void ApplyColors();
+    void ApplyBounds() override;
+    void ApplyFont() override;
+    void ApplyColor() override;
+    void ApplyReadOnly() override;
+    void ApplyMaxLength() override;
+    std::string Text() const override;
+    void SetText(const std::string& Text) override;
+    std::int32_t SelStart() const override;
+    std::int32_t SelLength() const override;
+    void SetSelection(std::int32_t Start, std::int32_t Length) override;
+    bool Focused() const override;
+    void SetFocus() override;
 
 protected:
     void focusInEvent(QFocusEvent* Event) override;
@@ -111,11 +114,27 @@ private:
     QBasicTimer CaretTimer_;
 };
 
+// A widget over the part of the face the window paints, for assistive
+// technology alone: it paints nothing, presses pass through it to the face, and
+// it takes no focus.
+class TQtPictureArea final : public QWidget, public backend::PictureAreaPeer {
+public:
+    explicit TQtPictureArea(TPictureArea& Owner);
+    TPictureArea& Owner;
+
+    void ApplyBounds() override;
+    void NameChanged() override;
+    void DescriptionChanged() override;
+
+private:
+    void Announce(QAccessible::Event Type);
+};
+
 // The Qt widgets of the platform's windows, for tests and the benchmarks.
-inline QWidget* QtWidget(TForm& Form) { return &Form.Backend(); }
-inline QLabel* QtLabel(TLabel& Label) { return &Label.Backend(); }
-inline QLineEdit* QtEdit(TEdit& Edit) { return &Edit.Backend(); }
-inline QWidget* QtPictureArea(TPictureArea& Area) { return &Area.Backend(); }
+inline TQtForm* QtWidget(TForm& Form) { return &static_cast<TQtForm&>(Form.Peer()); }
+inline QLabel* QtLabel(TLabel& Label) { return &static_cast<TQtLabel&>(Label.Peer()); }
+inline QLineEdit* QtEdit(TEdit& Edit) { return &static_cast<TQtEdit&>(Edit.Peer()); }
+inline QWidget* QtPictureArea(TPictureArea& Area) { return &static_cast<TQtPictureArea&>(Area.Peer()); }
 
 // Makes the form read as a window and a picture area as a chart to assistive
 // technology; Qt reads both as plain widgets otherwise (QtAccessibility.cpp).
@@ -136,5 +155,6 @@ void SetX11IconName(QWidget& Window);
 // pixels), as a right-click on the caption does; false where it offers none.
 bool ShowX11WindowMenu(QWidget& Window, QPointF Local, int DeviceId);
 
-// The file-open dialog (QtOpenDialog.cpp).
+// The file-open dialog and the message box (QtDialogs.cpp, QtOpenDialog.cpp).
+TUserDialogs& QtDialogs();
 bool QtExecuteOpenDialog(TOpenDialog& Dialog);

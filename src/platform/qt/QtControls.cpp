@@ -1,7 +1,6 @@
-// TLabel over a QLabel, TEdit over a QLineEdit, TPictureArea over a bare QWidget.
+// The controls' windows: a label over a QLabel, an edit box over a QLineEdit,
+// a picture area over a bare QWidget.
 
-#include "Controls.h"
-#include "Form.h"
 #include "QtBackend.h"
 
 #include <QAccessible>
@@ -30,16 +29,22 @@ private:
 
 Qt::Alignment QtAlignment(TAlignment Alignment)
 {
-    switch (Alignment) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignTop;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignTop;
-    default: return Qt::AlignLeft | Qt::AlignTop;
-    }
+    return (Alignment == taRightJustify ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+}
+
+QWidget* FaceOf(TControl& Control)
+{
+    return QtWidget(Control.Owner());
+}
+
+void PlaceWidget(QWidget& Widget, const TBounds& B)
+{
+    Widget.setGeometry(B.Left, B.Top, B.Width, B.Height);
 }
 
 } // namespace
 
-TLabel::Impl::Impl(TForm& Owner) : QLabel(&Owner.Backend())
+TQtLabel::TQtLabel(TLabel& Label) : QLabel(FaceOf(Label)), Owner(Label)
 {
     setTextFormat(Qt::PlainText);
     // Presses go to the window's face beneath.
@@ -47,36 +52,27 @@ TLabel::Impl::Impl(TForm& Owner) : QLabel(&Owner.Backend())
     show();
 }
 
-TLabel::TLabel(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*Owner)) {}
-
-TLabel::~TLabel() = default;
-
-void TLabel::ApplyBounds()
+void TQtLabel::ApplyBounds()
 {
-    Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
+    PlaceWidget(*this, Owner.Bounds());
 }
 
-void TLabel::ParentChanged()
+void TQtLabel::ApplyText()
 {
-    Changed();
+    setText(FromUtf8(Owner.Caption()));
+    setAlignment(QtAlignment(Owner.Alignment()));
+    setWordWrap(Owner.WordWrap() && !Owner.AutoSize());
+    if (auto* Target = dynamic_cast<TEdit*>(Owner.FocusControl()))
+        setBuddy(QtEdit(*Target));
 }
 
-void TLabel::Changed()
+TSize TQtLabel::TextSize() const
 {
-    Impl_->setText(FromUtf8(Caption_));
-    Impl_->setAlignment(QtAlignment(Alignment_));
-    Impl_->setWordWrap(WordWrap_ && !AutoSize_);
-    if (auto* Box = dynamic_cast<TEdit*>(FocusControl_))
-        Impl_->setBuddy(QtEdit(*Box));
-    if (AutoSize_) {
-        const TBounds B = Bounds();
-        const QSize Text = Impl_->sizeHint();
-        if (Text.width() != B.Width || Text.height() != B.Height)
-            SetBounds(B.Left, B.Top, Text.width(), Text.height());
-    }
+    const QSize Text = sizeHint();
+    return {Text.width(), Text.height()};
 }
 
-TPictureArea::Impl::Impl(TPictureArea& Area, TForm& Form) : QWidget(&Form.Backend()), Owner(Area)
+TQtPictureArea::TQtPictureArea(TPictureArea& Area) : QWidget(FaceOf(Area)), Owner(Area)
 {
     // The window paints the picture beneath; a press is a press on the face.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -84,7 +80,22 @@ TPictureArea::Impl::Impl(TPictureArea& Area, TForm& Form) : QWidget(&Form.Backen
     show();
 }
 
-void TPictureArea::Impl::Announce(QAccessible::Event Type)
+void TQtPictureArea::ApplyBounds()
+{
+    PlaceWidget(*this, Owner.Bounds());
+}
+
+void TQtPictureArea::NameChanged()
+{
+    Announce(QAccessible::NameChanged);
+}
+
+void TQtPictureArea::DescriptionChanged()
+{
+    Announce(QAccessible::DescriptionChanged);
+}
+
+void TQtPictureArea::Announce(QAccessible::Event Type)
 {
     // The accessible interface reads the texts from Owner; Qt's own accessible
     // name and description are left unset, so each change is told once.
@@ -92,26 +103,7 @@ void TPictureArea::Impl::Announce(QAccessible::Event Type)
     QAccessible::updateAccessibility(&Event);
 }
 
-TPictureArea::TPictureArea(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this, *Owner)) {}
-
-TPictureArea::~TPictureArea() = default;
-
-void TPictureArea::ApplyBounds()
-{
-    Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
-}
-
-void TPictureArea::NameChanged()
-{
-    Impl_->Announce(QAccessible::NameChanged);
-}
-
-void TPictureArea::DescriptionChanged()
-{
-    Impl_->Announce(QAccessible::DescriptionChanged);
-}
-
-TEdit::Impl::Impl(TEdit& Box, TForm& Form) : QLineEdit(&Form.Backend()), Owner(Box)
+TQtEdit::TQtEdit(TEdit& Edit) : QLineEdit(FaceOf(Edit)), Owner(Edit)
 {
     // Every move of the caret, by key or press, shows it at once.
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] { RestartCaret(); });
@@ -119,7 +111,17 @@ TEdit::Impl::Impl(TEdit& Box, TForm& Form) : QLineEdit(&Form.Backend()), Owner(B
     show();
 }
 
-void TEdit::Impl::ApplyColors()
+void TQtEdit::ApplyBounds()
+{
+    PlaceWidget(*this, Owner.Bounds());
+}
+
+void TQtEdit::ApplyFont()
+{
+    // A child widget takes its window's font from Qt itself.
+}
+
+void TQtEdit::ApplyColor()
 {
     QPalette Colors = palette();
     Colors.setColor(QPalette::Base, QtColor(ColorToRGB(Owner.Color())));
@@ -133,10 +135,59 @@ void TEdit::Impl::ApplyColors()
     setPalette(Colors);
 }
 
-void TEdit::Impl::focusInEvent(QFocusEvent* Event)
+void TQtEdit::ApplyReadOnly()
+{
+    setReadOnly(Owner.ReadOnly());
+}
+
+void TQtEdit::ApplyMaxLength()
+{
+    const int Length = Owner.MaxLength();
+    setValidator(Length > 0 ? new TTypingLimit(Length, this) : nullptr);
+}
+
+std::string TQtEdit::Text() const
+{
+    return ToUtf8(text());
+}
+
+void TQtEdit::SetText(const std::string& Text)
+{
+    setText(FromUtf8(Text));
+}
+
+std::int32_t TQtEdit::SelStart() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+std::int32_t TQtEdit::SelLength() const
+{
+    return hasSelectedText() ? static_cast<std::int32_t>(selectedText().size()) : 0;
+}
+
+void TQtEdit::SetSelection(std::int32_t Start, std::int32_t Length)
+{
+    if (Length == 0)
+        setCursorPosition(Start);
+    else
+        setSelection(Start, Length);
+}
+
+bool TQtEdit::Focused() const
+{
+    return hasFocus();
+}
+
+void TQtEdit::SetFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TQtEdit::focusInEvent(QFocusEvent* Event)
 {
     Focused_ = true;
-    ApplyColors();
+    ApplyColor();
     QLineEdit::focusInEvent(Event);
     // Entering by keyboard or on activation selects all; a click places the caret.
     if (Owner.AutoSelect() && Event->reason() != Qt::MouseFocusReason && Event->reason() != Qt::PopupFocusReason)
@@ -144,17 +195,17 @@ void TEdit::Impl::focusInEvent(QFocusEvent* Event)
     RestartCaret();
 }
 
-void TEdit::Impl::focusOutEvent(QFocusEvent* Event)
+void TQtEdit::focusOutEvent(QFocusEvent* Event)
 {
     // Also when the window turns inactive: the selection stays, unseen.
     Focused_ = false;
-    ApplyColors();
+    ApplyColor();
     CaretTimer_.stop();
     CaretOn_ = false;
     QLineEdit::focusOutEvent(Event);
 }
 
-void TEdit::Impl::RestartCaret()
+void TQtEdit::RestartCaret()
 {
     CaretOn_ = true;
     const int FlashTime = QGuiApplication::styleHints()->cursorFlashTime();
@@ -165,7 +216,7 @@ void TEdit::Impl::RestartCaret()
     update();
 }
 
-void TEdit::Impl::timerEvent(QTimerEvent* Event)
+void TQtEdit::timerEvent(QTimerEvent* Event)
 {
     if (Event->timerId() != CaretTimer_.timerId()) {
         QLineEdit::timerEvent(Event);
@@ -175,7 +226,7 @@ void TEdit::Impl::timerEvent(QTimerEvent* Event)
     update();
 }
 
-void TEdit::Impl::paintEvent(QPaintEvent* Event)
+void TQtEdit::paintEvent(QPaintEvent* Event)
 {
     QLineEdit::paintEvent(Event);
     // A read-only QLineEdit draws no caret; a read-only edit box has one all the same.
@@ -186,81 +237,4 @@ void TEdit::Impl::paintEvent(QPaintEvent* Event)
     const int X = Room.left() + Room.width() / 2;
     QPainter Painter(this);
     Painter.fillRect(QRect(X, Room.top(), 1, Room.height()), palette().color(QPalette::Text));
-}
-
-TEdit::TEdit(TForm* Owner) : TControl(Owner), Impl_(std::make_unique<Impl>(*this, *Owner)) {}
-
-TEdit::~TEdit() = default;
-
-void TEdit::ApplyBounds()
-{
-    Impl_->setGeometry(Bounds().Left, Bounds().Top, Bounds().Width, Bounds().Height);
-}
-
-void TEdit::ParentChanged()
-{
-    SetColor(Color_);
-}
-
-std::string TEdit::Text() const
-{
-    return ToUtf8(Impl_->text());
-}
-
-void TEdit::SetText(const std::string& Text)
-{
-    Impl_->setText(FromUtf8(Text));
-}
-
-void TEdit::SetReadOnly(bool On)
-{
-    ReadOnly_ = On;
-    Impl_->setReadOnly(On);
-}
-
-void TEdit::SetMaxLength(std::int32_t Length)
-{
-    MaxLength_ = Length;
-    Impl_->setValidator(Length > 0 ? new TTypingLimit(Length, Impl_.get()) : nullptr);
-}
-
-void TEdit::SetColor(TColor Color)
-{
-    Color_ = Color;
-    Impl_->ApplyColors();
-}
-
-void TEdit::SetTabOrder(std::int32_t Order)
-{
-    TabOrder_ = Order;
-    Owner().Backend().ApplyTabOrder();
-}
-
-std::int32_t TEdit::SelStart() const
-{
-    return Impl_->hasSelectedText() ? Impl_->selectionStart() : Impl_->cursorPosition();
-}
-
-std::int32_t TEdit::SelLength() const
-{
-    return Impl_->hasSelectedText() ? static_cast<std::int32_t>(Impl_->selectedText().size()) : 0;
-}
-
-void TEdit::SetSelLength(std::int32_t Length)
-{
-    const int Start = SelStart();
-    if (Length <= 0)
-        Impl_->setCursorPosition(Start);
-    else
-        Impl_->setSelection(Start, Length);
-}
-
-bool TEdit::Focused() const
-{
-    return Impl_->hasFocus();
-}
-
-void TEdit::SetFocus()
-{
-    Impl_->setFocus(Qt::OtherFocusReason);
 }

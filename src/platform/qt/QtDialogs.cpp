@@ -1,6 +1,5 @@
 // The system's dialogs, as Qt shows them.
 
-#include "Dialogs.h"
 #include "QtBackend.h"
 
 #include <QMessageBox>
@@ -20,7 +19,7 @@ public:
 
 } // namespace
 
-TUserDialogs& SystemDialogs()
+TUserDialogs& QtDialogs()
 {
     static TQtDialogs Dialogs;
     return Dialogs;

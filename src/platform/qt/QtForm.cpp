@@ -1,12 +1,11 @@
-// TForm over a QWidget: events to handlers, properties to Qt's settings.
+// The form's window over a QWidget: events to the form, properties to Qt's settings.
 
 #include "Application.h"
-#include "Controls.h"
-#include "Form.h"
 #include "QtBackend.h"
 
 #include <QAccessible>
 #include <QChildEvent>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,13 +57,21 @@ TShiftState ShiftState(Qt::KeyboardModifiers Modifiers)
 
 } // namespace
 
-TForm::Impl::Impl(TForm& Form) : QWidget(nullptr), Owner(Form)
+TQtForm::TQtForm(TForm& Form) : QWidget(nullptr), Owner(Form)
 {
     setAutoFillBackground(true); // the handler gets a face already filled with the form's colour
     setWindowIconText(FromUtf8(Application.Title()));
 }
 
-void TForm::Impl::ApplyColor()
+void TQtForm::ApplyCaption()
+{
+    setWindowTitle(FromUtf8(Owner.Caption()));
+    // The caption names the window for assistive technology; Qt does not tell it of a new one.
+    QAccessibleEvent Event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&Event);
+}
+
+void TQtForm::ApplyColor()
 {
     QPalette Colors = palette();
     Colors.setColor(QPalette::Window, QtColor(ColorToRGB(Owner.Color())));
@@ -72,12 +79,13 @@ void TForm::Impl::ApplyColor()
     setPalette(Colors);
 }
 
-void TForm::Impl::ApplyFont()
+void TQtForm::ApplyFont()
 {
     setFont(QtFont(Owner.Font()));
+    ApplyColor();
 }
 
-void TForm::Impl::ApplyWindowFlags()
+void TQtForm::ApplyBorderIcons()
 {
     const TBorderIcons Icons = Owner.BorderIcons();
     Qt::WindowFlags Flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -87,12 +95,10 @@ void TForm::Impl::ApplyWindowFlags()
         Flags |= Qt::WindowMinimizeButtonHint;
     if (Icons & biMaximize)
         Flags |= Qt::WindowMaximizeButtonHint;
-    if (Icons & biHelp)
-        Flags |= Qt::WindowContextHelpButtonHint;
     setWindowFlags(Flags);
 }
 
-void TForm::Impl::ApplyConstraints()
+void TQtForm::ApplyConstraints()
 {
     const TSizeConstraints& Limits = Owner.Constraints();
     const auto Client = [](std::int32_t Outer, int Frame) { return Outer > 0 ? std::max(0, Outer - Frame) : 0; };
@@ -101,40 +107,82 @@ void TForm::Impl::ApplyConstraints()
                    Limits.MaxHeight > 0 ? Client(Limits.MaxHeight, DesignFrame.height()) : QWIDGETSIZE_MAX);
 }
 
-void TForm::Impl::ApplyTabOrder()
+void TQtForm::ApplyDoubleBuffered()
 {
-    std::vector<TEdit*> Boxes;
-    for (const auto& Control : Owner.Controls())
-        if (auto* Box = dynamic_cast<TEdit*>(Control.get()))
-            Boxes.push_back(Box);
-    std::stable_sort(Boxes.begin(), Boxes.end(), [](TEdit* A, TEdit* B) { return A->TabOrder() < B->TabOrder(); });
-    for (std::size_t I = 1; I < Boxes.size(); ++I)
-        QWidget::setTabOrder(QtEdit(*Boxes[I - 1]), QtEdit(*Boxes[I]));
+    // Qt composes every widget paint off-screen in its backing store; painting
+    // straight onto the screen is the one thing to keep off.
+    setAttribute(Qt::WA_PaintOnScreen, !Owner.DoubleBuffered());
 }
 
-void TForm::Impl::resizeEvent(QResizeEvent* Event)
+void TQtForm::ApplyTabOrder(const std::vector<TEdit*>& Ordered)
+{
+    for (std::size_t I = 1; I < Ordered.size(); ++I)
+        QWidget::setTabOrder(QtEdit(*Ordered[I - 1]), QtEdit(*Ordered[I]));
+}
+
+TSize TQtForm::ClientSize() const
+{
+    return {width(), height()};
+}
+
+void TQtForm::SetClientSize(std::int32_t Width, std::int32_t Height)
+{
+    resize(Width, Height);
+}
+
+bool TQtForm::Visible() const
+{
+    return isVisible();
+}
+
+void TQtForm::Invalidate()
+{
+    update();
+}
+
+kibu::Canvas& TQtForm::Canvas()
+{
+    return Canvas_;
+}
+
+void TQtForm::CentreOnDesktop()
+{
+    const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (Screen != nullptr)
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), Screen->availableGeometry())
+                 .topLeft());
+    Centred_ = true;
+}
+
+void TQtForm::Show()
+{
+    const QSize Outer = frameGeometry().size();
+    show();
+    // Where the frame is known as soon as the window exists, centre the whole window.
+    if (Centred_ && frameGeometry().size() != Outer)
+        CentreOnDesktop();
+}
+
+void TQtForm::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
-    Owner.LayOutControls();
-    Application.Call([this] { Owner.FormResize(); });
+    backend::FormEvents::Resized(Owner);
 }
 
-void TForm::Impl::paintEvent(QPaintEvent*)
+void TQtForm::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
-    Canvas.Begin(Painter, font(), palette().color(QPalette::WindowText));
-    Application.Call([this] { Owner.FormPaint(); });
-    Canvas.End();
+    Canvas_.Begin(Painter, font(), palette().color(QPalette::WindowText));
+    backend::FormEvents::Paint(Owner);
+    Canvas_.End();
 }
 
-bool TForm::Impl::IsCaptionPoint(QPoint GlobalPos)
+bool TQtForm::IsCaptionPoint(QPoint GlobalPos)
 {
-    TWMNCHitTest Message{{GlobalPos.x(), GlobalPos.y()}, HTCLIENT};
-    Application.Call([&] { Owner.WMNCHitTest(Message); });
-    return Message.Result == HTCAPTION;
+    return backend::FormEvents::HitTest(Owner, {GlobalPos.x(), GlobalPos.y()}, HTCLIENT) == HTCAPTION;
 }
 
-void TForm::Impl::mousePressEvent(QMouseEvent* Event)
+void TQtForm::mousePressEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && IsCaptionPoint(Event->globalPosition().toPoint())) {
         // The move starts only once the pointer has travelled: starting it on
@@ -148,7 +196,7 @@ void TForm::Impl::mousePressEvent(QMouseEvent* Event)
     QWidget::mousePressEvent(Event);
 }
 
-void TForm::Impl::mouseMoveEvent(QMouseEvent* Event)
+void TQtForm::mouseMoveEvent(QMouseEvent* Event)
 {
     if (Drag_ == Drag::None || !(Event->buttons() & Qt::LeftButton)) {
         Drag_ = Drag::None;
@@ -159,7 +207,6 @@ void TForm::Impl::mouseMoveEvent(QMouseEvent* Event)
     if (Drag_ == Drag::Pending) {
         if (Travel.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
             return;
-        ++FaceMovesStarted;
         if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
             Drag_ = Drag::None; // the window system moves it from here on
             return;
@@ -169,7 +216,7 @@ void TForm::Impl::mouseMoveEvent(QMouseEvent* Event)
     move(DragStartWindow_ + Travel);
 }
 
-void TForm::Impl::mouseReleaseEvent(QMouseEvent* Event)
+void TQtForm::mouseReleaseEvent(QMouseEvent* Event)
 {
     Drag_ = Drag::None;
     // On release, as a right-click on the caption opens the window menu.
@@ -181,15 +228,7 @@ void TForm::Impl::mouseReleaseEvent(QMouseEvent* Event)
     QWidget::mouseReleaseEvent(Event);
 }
 
-bool TForm::Impl::event(QEvent* Event)
-{
-    const bool Result = QWidget::event(Event);
-    if (Event->type() == QEvent::WinIdChange || Event->type() == QEvent::IconTextChange)
-        SetX11IconName(*this);
-    return Result;
-}
-
-void TForm::Impl::mouseDoubleClickEvent(QMouseEvent* Event)
+void TQtForm::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton && IsCaptionPoint(Event->globalPosition().toPoint())) {
         Drag_ = Drag::None;
@@ -202,138 +241,35 @@ void TForm::Impl::mouseDoubleClickEvent(QMouseEvent* Event)
     QWidget::mouseDoubleClickEvent(Event);
 }
 
-void TForm::Impl::childEvent(QChildEvent* Event)
+void TQtForm::closeEvent(QCloseEvent* Event)
+{
+    // The window stays until the loop has ended and the application object destroys it.
+    Event->ignore();
+    backend::FormEvents::CloseRequested(Owner);
+}
+
+bool TQtForm::event(QEvent* Event)
+{
+    const bool Result = QWidget::event(Event);
+    if (Event->type() == QEvent::WinIdChange || Event->type() == QEvent::IconTextChange)
+        SetX11IconName(*this);
+    return Result;
+}
+
+void TQtForm::childEvent(QChildEvent* Event)
 {
     if (Event->added() && Event->child()->isWidgetType())
         Event->child()->installEventFilter(this);
     QWidget::childEvent(Event);
 }
 
-bool TForm::Impl::eventFilter(QObject* Watched, QEvent* Event)
+bool TQtForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Owner.KeyPreview() && Event->type() == QEvent::KeyPress) {
+    if (Event->type() == QEvent::KeyPress) {
         const auto* Key = static_cast<QKeyEvent*>(Event);
-        std::uint16_t Code = VirtualKey(Key->key());
-        const std::uint16_t Before = Code;
-        Application.Call([&] { Owner.FormKeyDown(Code, ShiftState(Key->modifiers())); });
-        if (Before != 0 && Code == 0)
+        const std::uint16_t Code = VirtualKey(Key->key());
+        if (backend::FormEvents::KeyDown(Owner, Code, ShiftState(Key->modifiers())) == 0 && Code != 0)
             return true;
     }
     return QWidget::eventFilter(Watched, Event);
-}
-
-TForm::TForm(const char* ClassName) : Impl_(std::make_unique<Impl>(*this))
-{
-    Impl_->setObjectName(QString::fromLatin1(ClassName));
-    Impl_->ApplyWindowFlags();
-    Impl_->ApplyColor();
-    Impl_->ApplyFont();
-}
-
-TForm::~TForm()
-{
-    // The controls' widgets are children of the window's: they go first.
-    Controls_.clear();
-}
-
-std::string TForm::Caption() const
-{
-    return ToUtf8(Impl_->windowTitle());
-}
-
-void TForm::SetCaption(const std::string& Text)
-{
-    const QString Title = FromUtf8(Text);
-    const bool Renamed = Title != Impl_->windowTitle();
-    Impl_->setWindowTitle(Title);
-    // The caption names the window for assistive technology; Qt does not tell it of a new one.
-    if (Renamed) {
-        QAccessibleEvent Event(Impl_.get(), QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&Event);
-    }
-}
-
-std::int32_t TForm::ClientWidth() const
-{
-    return Impl_->width();
-}
-
-std::int32_t TForm::ClientHeight() const
-{
-    return Impl_->height();
-}
-
-void TForm::SetClientSize(std::int32_t Width, std::int32_t Height)
-{
-    Impl_->resize(Width, Height);
-}
-
-void TForm::SetColor(TColor Color)
-{
-    Color_ = Color;
-    Impl_->ApplyColor();
-}
-
-void TForm::SetFont(const TFont& Font)
-{
-    Font_ = Font;
-    Impl_->ApplyFont();
-    Impl_->ApplyColor();
-    for (const auto& Control : Controls_)
-        Control->ParentChanged();
-}
-
-void TForm::SetBorderIcons(TBorderIcons Icons)
-{
-    BorderIcons_ = Icons;
-    Impl_->ApplyWindowFlags();
-}
-
-void TForm::SetConstraints(const TSizeConstraints& Limits)
-{
-    Constraints_ = Limits;
-    Impl_->ApplyConstraints();
-}
-
-void TForm::SetDoubleBuffered(bool On)
-{
-    // Qt composes every widget paint off-screen in its backing store; painting
-    // straight onto the screen is the one thing to keep off.
-    DoubleBuffered_ = On;
-    Impl_->setAttribute(Qt::WA_PaintOnScreen, !On);
-}
-
-bool TForm::Visible() const
-{
-    return Impl_->isVisible();
-}
-
-void TForm::Invalidate()
-{
-    Impl_->update();
-}
-
-kibu::Canvas& TForm::Canvas()
-{
-    return Impl_->Canvas;
-}
-
-void TForm::Show()
-{
-    Impl_->ApplyTabOrder();
-    Application.Call([this] { FormShow(); });
-    QWidget& Window = *Impl_;
-    const QScreen* Screen = Window.screen() != nullptr ? Window.screen() : QGuiApplication::primaryScreen();
-    const auto Centre = [&] {
-        if (Position_ == poDesktopCenter && Screen != nullptr)
-            Window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, Window.frameGeometry().size(),
-                                            Screen->availableGeometry())
-                            .topLeft());
-    };
-    Centre();
-    const QSize Outer = Window.frameGeometry().size();
-    Window.show();
-    // Where the frame is known as soon as the window exists, centre the whole window.
-    if (Window.frameGeometry().size() != Outer)
-        Centre();
 }

@@ -3,9 +3,6 @@
 
 #include "Win32Accessible.h"
 
-#include "Controls.h"
-#include "Form.h"
-
 namespace {
 
 std::vector<HWND> ChildWindows(HWND Parent)
@@ -39,25 +36,16 @@ bool Shown(TPictureArea& Area)
 
 } // namespace
 
-std::vector<TPictureArea*> PictureAreas(TForm& Form)
-{
-    std::vector<TPictureArea*> Result;
-    for (const auto& Control : Form.Controls())
-        if (auto* Area = dynamic_cast<TPictureArea*>(Control.get()))
-            Result.push_back(Area);
-    return Result;
-}
-
 LONG AccessibleChildId(TPictureArea& Area)
 {
-    const std::vector<TPictureArea*> Areas = PictureAreas(Area.Owner());
+    const std::vector<TPictureArea*> Areas = Area.Owner().ControlsOf<TPictureArea>();
     for (std::size_t I = 0; I < Areas.size(); ++I)
         if (Areas[I] == &Area)
             return static_cast<LONG>(I + 1);
     return CHILDID_SELF;
 }
 
-TFormAccessible::TFormAccessible(TForm::Impl& Form) : Form_(&Form)
+TFormAccessible::TFormAccessible(TWin32Form& Form) : Form_(&Form)
 {
     // The system's object answers for the client area itself: its name, role,
     // state, place, parent and focus.
@@ -87,7 +75,7 @@ TFormAccessible::Child TFormAccessible::Resolve(const VARIANT& Id) const
     const LONG N = V_I4(&Id);
     if (N == CHILDID_SELF)
         return {Child::Is::Self};
-    const std::vector<TPictureArea*> Areas = PictureAreas(Form_->Owner);
+    const std::vector<TPictureArea*> Areas = Form_->Owner.ControlsOf<TPictureArea>();
     const auto AreaCount = static_cast<LONG>(Areas.size());
     if (N >= 1 && N <= AreaCount)
         return {Child::Is::Area, Areas[static_cast<std::size_t>(N - 1)]};
@@ -193,7 +181,7 @@ HRESULT TFormAccessible::get_accChildCount(LONG* Count)
     *Count = 0;
     if (Form_ == nullptr)
         return CO_E_OBJNOTCONNECTED;
-    *Count = static_cast<LONG>(PictureAreas(Form_->Owner).size() + ChildWindows(Form_->Handle).size());
+    *Count = static_cast<LONG>(Form_->Owner.ControlsOf<TPictureArea>().size() + ChildWindows(Form_->Handle).size());
     return S_OK;
 }
 
@@ -407,7 +395,7 @@ HRESULT TFormAccessible::accHitTest(LONG X, LONG Y, VARIANT* Id)
     // Over the face itself, not over a child window, a point may fall on a picture area.
     if (IsWindowVisible(Form) && ScreenToClient(Form, &Client) &&
         ChildWindowFromPointEx(Form, Client, CWP_SKIPINVISIBLE) == Form) {
-        const std::vector<TPictureArea*> Areas = PictureAreas(Form_->Owner);
+        const std::vector<TPictureArea*> Areas = Form_->Owner.ControlsOf<TPictureArea>();
         for (std::size_t I = 0; I < Areas.size(); ++I) {
             const RECT R = ScreenBounds(*Areas[I]);
             if (Shown(*Areas[I]) && PtInRect(&R, POINT{X, Y})) {

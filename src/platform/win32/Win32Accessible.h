@@ -14,7 +14,7 @@
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class TFormAccessible final : public IAccessible, public IOleWindow {
 public:
-    explicit TFormAccessible(TForm::Impl& Form);
+    explicit TFormAccessible(TWin32Form& Form);
     TFormAccessible(const TFormAccessible&) = delete;
     TFormAccessible& operator=(const TFormAccessible&) = delete;
 
@@ -79,7 +79,7 @@ private:
     HRESULT ChildVariant(LONG Index, VARIANT* Out) const;
 
     LONG References_ = 1;
-    TForm::Impl* Form_;
+    TWin32Form* Form_;
     IAccessible* System_ = nullptr; // the system's object for the client area
 };
 #pragma GCC diagnostic pop

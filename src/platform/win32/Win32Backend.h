@@ -1,10 +1,12 @@
 #pragma once
-// The Win32 backend's windows behind the platform classes. Seen by the Win32
-// backend and by tests of it, never by the window code.
+// The Win32 backend: the platform's windows over Win32 and GDI. Seen by the
+// Win32 backend and by tests of it, never by the window code.
 
+#include "Backend.h"
 #include "Controls.h"
 #include "Form.h"
 #include "GdiCanvas.h"
+#include "GdiRender.h"
 
 #include "Win32Api.h"
 
@@ -13,42 +15,49 @@
 
 class TFormAccessible;
 
-std::wstring Wide(const std::string& Utf8);
-std::string Narrow(const std::wstring& Text);
 COLORREF GdiColor(TColor Color);
-// The font a window draws its text in; the caller deletes it.
-HFONT CreateGdiFont(const TFont& Face);
 
 // The main window of the program, for dialogs and boxes to be owned by: none
 // while it is still hidden, so that they stand on their own.
 HWND DialogOwner();
 
 // Hands a key message for the main window or one of its boxes to the form's
-// key handler first, when it previews keys; true when the handler swallowed it.
+// key handler first; true when the handler swallowed it.
 bool PreviewKey(MSG& Message);
 
-class TForm::Impl {
+class TWin32Form final : public backend::FormPeer {
 public:
-    explicit Impl(TForm& Owner, const char* ClassName);
-    ~Impl();
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
+    TWin32Form(TForm& Owner, const char* ClassName);
+    ~TWin32Form() override;
+    TWin32Form(const TWin32Form&) = delete;
+    TWin32Form& operator=(const TWin32Form&) = delete;
 
     TForm& Owner;
     HWND Handle = nullptr;
     HFONT Font = nullptr;
     HBRUSH FaceBrush = nullptr;
-    TGdiCanvas Canvas;
     HWND LastFocus = nullptr; // the box to give the focus back to on activation
-    SIZE ClientSize{-1, -1};  // as the last resize left it
+    SIZE LastClientSize{-1, -1}; // as the last resize left it
     TFormAccessible* Accessible = nullptr; // made when assistive technology first asks
 
-    void ApplyFont();
-    void ApplyColor();
-    void ApplyStyle();
-    void ApplyTabOrder();
+    void ApplyCaption() override;
+    void ApplyColor() override;
+    void ApplyFont() override;
+    void ApplyBorderIcons() override;
+    void ApplyConstraints() override {} // asked for with WM_GETMINMAXINFO
+    void ApplyDoubleBuffered() override {} // looked at on every paint
+    void ApplyTabOrder(const std::vector<TEdit*>& Ordered) override;
+    TSize ClientSize() const override;
+    void SetClientSize(std::int32_t Width, std::int32_t Height) override;
+    bool Visible() const override;
+    void Invalidate() override;
+    kibu::Canvas& Canvas() override;
+    void CentreOnDesktop() override;
+    void Show() override;
+
     // Draws the labels on the face, after the paint handler.
     void PaintLabels(HDC Dc);
+    // The key for the form's key handler, when it is for this window or one of its boxes.
     bool PreviewKey(MSG& Message);
     // The answer to WM_GETOBJECT: the client area with its picture areas, or
     // the system's default when it has none.
@@ -59,49 +68,73 @@ public:
 private:
     LRESULT Handle_(UINT Message, WPARAM W, LPARAM L);
     void Paint();
+
+    TGdiCanvas Canvas_;
 };
 
-class TLabel::Impl {
+// A label is drawn on the form's face; it has no window.
+class TWin32Label final : public backend::LabelPeer {
 public:
-    explicit Impl(TLabel& Label) : Owner(Label) {}
+    explicit TWin32Label(TLabel& Label) : Owner(Label) {}
     TLabel& Owner;
+
+    void ApplyBounds() override;
+    void ApplyText() override;
+    TSize TextSize() const override;
     // Draws the caption within the label's bounds on Dc, in the window's font.
     void Draw(HDC Dc) const;
-    // The one-line size of the caption in the window's font.
-    SIZE TextSize() const;
 
 private:
     UINT Format() const;
 };
 
-class TEdit::Impl {
+class TWin32Edit final : public backend::EditPeer {
 public:
-    Impl(TEdit& Owner, TForm& Form);
-    ~Impl();
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
+    explicit TWin32Edit(TEdit& Owner);
+    ~TWin32Edit() override;
+    TWin32Edit(const TWin32Edit&) = delete;
+    TWin32Edit& operator=(const TWin32Edit&) = delete;
 
     TEdit& Owner;
     HWND Handle = nullptr;
-    WNDPROC SystemProc = nullptr;
     HBRUSH ColorBrush = nullptr;
-    bool MouseEntering = false; // a press is giving the box the focus
+
+    void ApplyBounds() override;
+    void ApplyFont() override;
+    void ApplyColor() override;
+    void ApplyReadOnly() override;
+    void ApplyMaxLength() override;
+    std::string Text() const override;
+    void SetText(const std::string& Text) override;
+    std::int32_t SelStart() const override;
+    std::int32_t SelLength() const override;
+    void SetSelection(std::int32_t Start, std::int32_t Length) override;
+    bool Focused() const override;
+    void SetFocus() override;
 
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
+
+private:
+    WNDPROC SystemProc_ = nullptr;
+    bool MouseEntering_ = false; // a press is giving the box the focus
 };
 
 // The picture area as assistive technology reaches it: a child element of the
 // form's client object, no window of its own.
-class TPictureArea::Impl {
+class TWin32PictureArea final : public backend::PictureAreaPeer {
 public:
-    explicit Impl(TPictureArea& Area) : Owner(Area) {}
+    explicit TWin32PictureArea(TPictureArea& Area) : Owner(Area) {}
     TPictureArea& Owner;
+
+    void ApplyBounds() override;
+    void NameChanged() override;
+    void DescriptionChanged() override;
 };
 
-// The form's picture areas in the order they were made: child elements 1, 2, ...
-// of its client object, before its child windows.
-std::vector<TPictureArea*> PictureAreas(TForm& Form);
+// The platform's windows as the system knows them, for tests and the benchmarks.
+inline TWin32Form& Win32Form(TForm& Form) { return static_cast<TWin32Form&>(Form.Peer()); }
+inline HWND Win32Handle(TForm& Form) { return Win32Form(Form).Handle; }
+inline HWND Win32Handle(TEdit& Edit) { return static_cast<TWin32Edit&>(Edit.Peer()).Handle; }
 
-// The system windows of the platform's windows, for tests and the benchmarks.
-inline HWND Win32Handle(TForm& Form) { return Form.Backend().Handle; }
-inline HWND Win32Handle(TEdit& Edit) { return Edit.Backend().Handle; }
+// The system's file-open dialog and message boxes (Win32Dialogs.cpp).
+TUserDialogs& Win32Dialogs();

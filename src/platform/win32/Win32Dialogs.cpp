@@ -62,7 +62,7 @@ public:
 
 } // namespace
 
-TUserDialogs& SystemDialogs()
+TUserDialogs& Win32Dialogs()
 {
     static TWin32Dialogs Dialogs;
     return Dialogs;

@@ -1,9 +1,7 @@
-// TForm over a Win32 top-level window: messages to handlers, properties to
-// window styles, and every paint composed in a memory bitmap.
+// The form's window over a Win32 top-level window: messages to the form,
+// properties to window styles, and every paint composed in a memory bitmap.
 
 #include "Application.h"
-#include "Controls.h"
-#include "Form.h"
 #include "Win32Accessible.h"
 #include "Win32Backend.h"
 
@@ -29,7 +27,7 @@ void RegisterFormClass(const std::wstring& Name)
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof Class;
     Class.style = CS_DBLCLKS;
-    Class.lpfnWndProc = TForm::Impl::WindowProc;
+    Class.lpfnWndProc = TWin32Form::WindowProc;
     Class.hInstance = Instance();
     Class.hIcon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
@@ -62,15 +60,6 @@ SIZE OuterSize(HWND Window, int Width, int Height)
     return {Frame.right - Frame.left, Frame.bottom - Frame.top};
 }
 
-std::vector<TEdit*> Boxes(TForm& Form)
-{
-    std::vector<TEdit*> Result;
-    for (const auto& Control : Form.Controls())
-        if (auto* Box = dynamic_cast<TEdit*>(Control.get()))
-            Result.push_back(Box);
-    return Result;
-}
-
 TShiftState KeyShift()
 {
     return (GetKeyState(VK_SHIFT) < 0 ? ssShift : 0u) | (GetKeyState(VK_MENU) < 0 ? ssAlt : 0u) |
@@ -79,7 +68,7 @@ TShiftState KeyShift()
 
 } // namespace
 
-TForm::Impl::Impl(TForm& Form, const char* ClassName) : Owner(Form)
+TWin32Form::TWin32Form(TForm& Form, const char* ClassName) : Owner(Form)
 {
     const std::wstring Name = Wide(ClassName);
     RegisterFormClass(Name);
@@ -87,7 +76,7 @@ TForm::Impl::Impl(TForm& Form, const char* ClassName) : Owner(Form)
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), this);
 }
 
-TForm::Impl::~Impl()
+TWin32Form::~TWin32Form()
 {
     if (Accessible != nullptr) {
         Accessible->Disconnect();
@@ -103,24 +92,24 @@ TForm::Impl::~Impl()
         DeleteObject(FaceBrush);
 }
 
-HFONT CreateGdiFont(const TFont& Face)
+void TWin32Form::ApplyCaption()
 {
-    return CreateFontW(Face.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(Face.Name).c_str());
+    SetWindowTextW(Handle, Wide(Owner.Caption()).c_str());
 }
 
-void TForm::Impl::ApplyFont()
+void TWin32Form::ApplyFont()
 {
     HFONT Next = CreateGdiFont(Owner.Font());
-    for (TEdit* Box : Boxes(Owner))
-        SendMessageW(Win32Handle(*Box), WM_SETFONT, reinterpret_cast<WPARAM>(Next), TRUE);
+    // The boxes let go of the old font before it goes; the form tells each of the new one next.
+    for (HWND Child = GetWindow(Handle, GW_CHILD); Child != nullptr; Child = GetWindow(Child, GW_HWNDNEXT))
+        SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(Next), FALSE);
     if (Font != nullptr)
         DeleteObject(Font);
     Font = Next;
     InvalidateRect(Handle, nullptr, FALSE);
 }
 
-void TForm::Impl::ApplyColor()
+void TWin32Form::ApplyColor()
 {
     if (FaceBrush != nullptr)
         DeleteObject(FaceBrush);
@@ -128,22 +117,22 @@ void TForm::Impl::ApplyColor()
     InvalidateRect(Handle, nullptr, FALSE);
 }
 
-void TForm::Impl::ApplyStyle()
+void TWin32Form::ApplyBorderIcons()
 {
+    const DWORD Style = FormStyle(Owner.BorderIcons());
+    if (static_cast<DWORD>(GetWindowLongPtrW(Handle, GWL_STYLE)) == Style)
+        return;
     RECT Client{};
     GetClientRect(Handle, &Client);
-    SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(FormStyle(Owner.BorderIcons())));
+    SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(Style));
     // The frame may change with the style; the client area keeps its size.
     const SIZE Outer = OuterSize(Handle, Client.right, Client.bottom);
     SetWindowPos(Handle, nullptr, 0, 0, Outer.cx, Outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TForm::Impl::ApplyTabOrder()
+void TWin32Form::ApplyTabOrder(const std::vector<TEdit*>& Ordered)
 {
-    std::vector<TEdit*> Ordered = Boxes(Owner);
-    std::stable_sort(Ordered.begin(), Ordered.end(),
-                     [](TEdit* A, TEdit* B) { return A->TabOrder() < B->TabOrder(); });
     // The dialog manager tabs through child windows in their Z order.
     HWND After = HWND_TOP;
     for (TEdit* Box : Ordered) {
@@ -152,28 +141,71 @@ void TForm::Impl::ApplyTabOrder()
     }
 }
 
-void TForm::Impl::PaintLabels(HDC Dc)
+TSize TWin32Form::ClientSize() const
+{
+    RECT Client{};
+    GetClientRect(Handle, &Client);
+    return {Client.right, Client.bottom};
+}
+
+void TWin32Form::SetClientSize(std::int32_t Width, std::int32_t Height)
+{
+    const SIZE Outer = OuterSize(Handle, Width, Height);
+    SetWindowPos(Handle, nullptr, 0, 0, Outer.cx, Outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool TWin32Form::Visible() const
+{
+    return IsWindowVisible(Handle) != FALSE;
+}
+
+void TWin32Form::Invalidate()
+{
+    InvalidateRect(Handle, nullptr, FALSE);
+}
+
+kibu::Canvas& TWin32Form::Canvas()
+{
+    return Canvas_;
+}
+
+void TWin32Form::CentreOnDesktop()
+{
+    RECT Outer{};
+    GetWindowRect(Handle, &Outer);
+    const int Width = Outer.right - Outer.left, Height = Outer.bottom - Outer.top;
+    const int Left = GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - Width) / 2;
+    const int Top = GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - Height) / 2;
+    SetWindowPos(Handle, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32Form::Show()
+{
+    ShowWindow(Handle, SW_SHOWNORMAL);
+    UpdateWindow(Handle);
+}
+
+void TWin32Form::PaintLabels(HDC Dc)
 {
     const HGDIOBJ Old = SelectObject(Dc, Font);
     SetBkMode(Dc, TRANSPARENT);
     SetTextColor(Dc, GdiColor(Owner.Font().Color));
-    for (const auto& Control : Owner.Controls())
-        if (auto* Label = dynamic_cast<TLabel*>(Control.get()))
-            Label->Backend().Draw(Dc);
+    for (TLabel* Label : Owner.ControlsOf<TLabel>())
+        static_cast<TWin32Label&>(Label->Peer()).Draw(Dc);
     SelectObject(Dc, Old);
 }
 
-LRESULT TForm::Impl::AccessibleObject(WPARAM W, LPARAM L)
+LRESULT TWin32Form::AccessibleObject(WPARAM W, LPARAM L)
 {
     // The id comes as a 32-bit value in a wider parameter.
-    if (static_cast<DWORD>(L) != static_cast<DWORD>(OBJID_CLIENT) || PictureAreas(Owner).empty())
+    if (static_cast<DWORD>(L) != static_cast<DWORD>(OBJID_CLIENT) || Owner.ControlsOf<TPictureArea>().empty())
         return DefWindowProcW(Handle, WM_GETOBJECT, W, L);
     if (Accessible == nullptr)
         Accessible = new TFormAccessible(*this);
     return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Accessible));
 }
 
-void TForm::Impl::Paint()
+void TWin32Form::Paint()
 {
     PAINTSTRUCT Ps;
     const HDC Dc = BeginPaint(Handle, &Ps);
@@ -193,9 +225,9 @@ void TForm::Impl::Paint()
         }
     }
     FillRect(Target, &Client, FaceBrush);
-    Canvas.Begin(Target, Font, GdiColor(Owner.Font().Color));
-    Application.Call([this] { Owner.FormPaint(); });
-    Canvas.End();
+    Canvas_.Begin(Target, Font, GdiColor(Owner.Font().Color));
+    backend::FormEvents::Paint(Owner);
+    Canvas_.End();
     PaintLabels(Target);
     if (Target == Memory)
         BitBlt(Dc, 0, 0, Width, Height, Memory, 0, 0, SRCCOPY);
@@ -208,18 +240,18 @@ void TForm::Impl::Paint()
     EndPaint(Handle, &Ps);
 }
 
-LRESULT CALLBACK TForm::Impl::WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
+LRESULT CALLBACK TWin32Form::WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
 {
     if (Message == WM_NCCREATE) {
-        auto* Self = static_cast<Impl*>(reinterpret_cast<CREATESTRUCTW*>(L)->lpCreateParams);
+        auto* Self = static_cast<TWin32Form*>(reinterpret_cast<CREATESTRUCTW*>(L)->lpCreateParams);
         Self->Handle = Window;
         SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Self));
     }
-    auto* Self = reinterpret_cast<Impl*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
+    auto* Self = reinterpret_cast<TWin32Form*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
     return Self != nullptr ? Self->Handle_(Message, W, L) : DefWindowProcW(Window, Message, W, L);
 }
 
-LRESULT TForm::Impl::Handle_(UINT Message, WPARAM W, LPARAM L)
+LRESULT TWin32Form::Handle_(UINT Message, WPARAM W, LPARAM L)
 {
     switch (Message) {
     case WM_ERASEBKGND:
@@ -231,10 +263,9 @@ LRESULT TForm::Impl::Handle_(UINT Message, WPARAM W, LPARAM L)
         // Only a change of the client size is a resize: the window manager of
         // a desktop under Wine confirms the size of a window it has just shown.
         const SIZE Client{LOWORD(L), HIWORD(L)};
-        if (W != SIZE_MINIMIZED && (Client.cx != ClientSize.cx || Client.cy != ClientSize.cy)) {
-            ClientSize = Client;
-            Owner.LayOutControls();
-            Application.Call([this] { Owner.FormResize(); });
+        if (W != SIZE_MINIMIZED && (Client.cx != LastClientSize.cx || Client.cy != LastClientSize.cy)) {
+            LastClientSize = Client;
+            backend::FormEvents::Resized(Owner);
         }
         return 0;
     }
@@ -251,20 +282,17 @@ LRESULT TForm::Impl::Handle_(UINT Message, WPARAM W, LPARAM L)
             Limits->ptMaxTrackSize.y = C.MaxHeight;
         return 0;
     }
-    case WM_NCHITTEST: {
-        TWMNCHitTest Hit{{GET_X_LPARAM(L), GET_Y_LPARAM(L)},
-                         static_cast<std::int32_t>(DefWindowProcW(Handle, Message, W, L))};
-        Application.Call([&] { Owner.WMNCHitTest(Hit); });
-        return Hit.Result;
-    }
+    case WM_NCHITTEST:
+        return backend::FormEvents::HitTest(Owner, {GET_X_LPARAM(L), GET_Y_LPARAM(L)},
+                                            static_cast<std::int32_t>(DefWindowProcW(Handle, Message, W, L)));
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
-        for (TEdit* Box : Boxes(Owner)) {
+        for (TEdit* Box : Owner.ControlsOf<TEdit>()) {
             if (Win32Handle(*Box) == reinterpret_cast<HWND>(L)) {
                 const HDC Dc = reinterpret_cast<HDC>(W);
                 SetTextColor(Dc, GdiColor(Owner.Font().Color));
                 SetBkColor(Dc, GdiColor(Box->Color()));
-                return reinterpret_cast<LRESULT>(Box->Backend().ColorBrush);
+                return reinterpret_cast<LRESULT>(static_cast<TWin32Edit&>(Box->Peer()).ColorBrush);
             }
         }
         break;
@@ -279,16 +307,16 @@ LRESULT TForm::Impl::Handle_(UINT Message, WPARAM W, LPARAM L)
             if (Next == nullptr || !IsWindow(Next))
                 Next = GetNextDlgTabItem(Handle, nullptr, FALSE);
             if (Next != nullptr)
-                SetFocus(Next);
+                ::SetFocus(Next);
             return 0;
         }
         break;
     case WM_GETOBJECT:
         return AccessibleObject(W, L);
     case WM_CLOSE:
-        // Closing the main window ends the program, through the loop like any
-        // other termination request; the application object destroys the window.
-        Application.Terminate();
+        // Through the loop like any other termination request; the application
+        // object destroys the window.
+        backend::FormEvents::CloseRequested(Owner);
         return 0;
     default:
         break;
@@ -296,16 +324,15 @@ LRESULT TForm::Impl::Handle_(UINT Message, WPARAM W, LPARAM L)
     return DefWindowProcW(Handle, Message, W, L);
 }
 
-bool TForm::Impl::PreviewKey(MSG& Message)
+bool TWin32Form::PreviewKey(MSG& Message)
 {
-    if (!Owner.KeyPreview() || (Message.hwnd != Handle && GetParent(Message.hwnd) != Handle))
+    if (Message.hwnd != Handle && GetParent(Message.hwnd) != Handle)
         return false;
-    auto Key = static_cast<std::uint16_t>(Message.wParam);
-    const std::uint16_t Before = Key;
-    Application.Call([&] { Owner.FormKeyDown(Key, KeyShift()); });
-    if (Before != 0 && Key == 0)
+    const auto Key = static_cast<std::uint16_t>(Message.wParam);
+    const std::uint16_t After = backend::FormEvents::KeyDown(Owner, Key, KeyShift());
+    if (Key != 0 && After == 0)
         return true;
-    Message.wParam = Key;
+    Message.wParam = After;
     return false;
 }
 
@@ -314,113 +341,5 @@ bool PreviewKey(MSG& Message)
     TForm* Main = Application.MainForm();
     if (Main == nullptr || (Message.message != WM_KEYDOWN && Message.message != WM_SYSKEYDOWN))
         return false;
-    return Main->Backend().PreviewKey(Message);
-}
-
-TForm::TForm(const char* ClassName) : Impl_(std::make_unique<Impl>(*this, ClassName))
-{
-    Impl_->ApplyColor();
-    Impl_->ApplyFont();
-}
-
-TForm::~TForm()
-{
-    // The boxes are child windows of the window's: they go first.
-    Controls_.clear();
-}
-
-std::string TForm::Caption() const
-{
-    const int Length = GetWindowTextLengthW(Impl_->Handle);
-    std::wstring Text(static_cast<std::size_t>(Length) + 1, L'\0');
-    GetWindowTextW(Impl_->Handle, Text.data(), Length + 1);
-    Text.resize(static_cast<std::size_t>(Length));
-    return Narrow(Text);
-}
-
-void TForm::SetCaption(const std::string& Text)
-{
-    SetWindowTextW(Impl_->Handle, Wide(Text).c_str());
-}
-
-std::int32_t TForm::ClientWidth() const
-{
-    RECT Client{};
-    GetClientRect(Impl_->Handle, &Client);
-    return Client.right;
-}
-
-std::int32_t TForm::ClientHeight() const
-{
-    RECT Client{};
-    GetClientRect(Impl_->Handle, &Client);
-    return Client.bottom;
-}
-
-void TForm::SetClientSize(std::int32_t Width, std::int32_t Height)
-{
-    const SIZE Outer = OuterSize(Impl_->Handle, Width, Height);
-    SetWindowPos(Impl_->Handle, nullptr, 0, 0, Outer.cx, Outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TForm::SetColor(TColor Color)
-{
-    Color_ = Color;
-    Impl_->ApplyColor();
-}
-
-void TForm::SetFont(const TFont& Font)
-{
-    Font_ = Font;
-    Impl_->ApplyFont();
-    for (const auto& Control : Controls_)
-        Control->ParentChanged();
-}
-
-void TForm::SetBorderIcons(TBorderIcons Icons)
-{
-    BorderIcons_ = Icons;
-    Impl_->ApplyStyle();
-}
-
-void TForm::SetConstraints(const TSizeConstraints& Limits)
-{
-    Constraints_ = Limits;
-}
-
-void TForm::SetDoubleBuffered(bool On)
-{
-    DoubleBuffered_ = On;
-}
-
-bool TForm::Visible() const
-{
-    return IsWindowVisible(Impl_->Handle) != FALSE;
-}
-
-void TForm::Invalidate()
-{
-    InvalidateRect(Impl_->Handle, nullptr, FALSE);
-}
-
-kibu::Canvas& TForm::Canvas()
-{
-    return Impl_->Canvas;
-}
-
-void TForm::Show()
-{
-    Impl_->ApplyTabOrder();
-    Application.Call([this] { FormShow(); });
-    const HWND Window = Impl_->Handle;
-    if (Position_ == poDesktopCenter) {
-        RECT Outer{};
-        GetWindowRect(Window, &Outer);
-        const int Width = Outer.right - Outer.left, Height = Outer.bottom - Outer.top;
-        const int Left = GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - Width) / 2;
-        const int Top = GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - Height) / 2;
-        SetWindowPos(Window, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    ShowWindow(Window, SW_SHOWNORMAL);
-    UpdateWindow(Window);
+    return Win32Form(*Main).PreviewKey(Message);
 }

@@ -1,0 +1,25 @@
+#include "ImageRender.h"
+
+#include "FileWrite.h"
+#include "RenderBackend.h"
+
+#include <stdexcept>
+
+void RenderPng(std::int32_t Width, std::int32_t Height, std::int32_t Scale, kibu::ColorValue Background,
+               const std::function<void(kibu::Canvas&)>& Draw, const std::string& FileName)
+{
+    const auto Picture = render::MakePicture(Width, Height, Scale, Background, TFont{});
+    Draw(Picture->Canvas());
+    const std::string Png = Picture->EncodePng();
+    if (!kibu::WriteWholeFile(FileName, Png))
+        throw std::runtime_error("Cannot write image \"" + FileName + "\"");
+}
+
+namespace render {
+
+std::string NoRoomForPicture(std::int64_t DeviceWidth, std::int64_t DeviceHeight)
+{
+    return "Not enough memory for a " + std::to_string(DeviceWidth) + "x" + std::to_string(DeviceHeight) + " image";
+}
+
+} // namespace render

@@ -1,0 +1,13 @@
+#pragma once
+// The conversions every Win32 file of the program uses: texts and the font.
+
+#include "Font.h"
+
+#include "Win32Api.h"
+
+#include <string>
+
+std::wstring Wide(const std::string& Utf8);
+std::string Narrow(const std::wstring& Text);
+// The font a TFont names; the caller deletes it.
+HFONT CreateGdiFont(const TFont& Face);

@@ -1,0 +1,585 @@
+// kibu-info run as a process on package files made here: the Linux program,
+// or kibu-info.exe when this test is built for Windows.
+
+#include "CaseName.h"
+#include "Forecast.h"
+#include "ForecastChart.h"
+#include "Gauge.h"
+#include "GaugeSamples.h"
+#include "PackageWriter.h"
+#include "PngImage.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#ifndef KIBU_INFO_EXE
+#error KIBU_INFO_EXE names the tool under test
+#endif
+
+namespace {
+
+using namespace kibu::test;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+struct ToolResult {
+    int Exit = -1;
+    std::string Out, Err;
+};
+
+std::string ReadAll(const fs::path& Path)
+{
+    std::ifstream In(Path, std::ios::binary);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+// A UTF-8 name as a path on every system (a plain string is the ANSI code page on Windows).
+fs::path Utf8Path(std::string_view Name)
+{
+    return fs::path(std::u8string(Name.begin(), Name.end()));
+}
+
+#ifdef _WIN32
+
+// One argument as the C runtime and CommandLineToArgvW split it back.
+std::wstring Quoted(const std::wstring& Arg)
+{
+    if (!Arg.empty() && Arg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return Arg;
+    std::wstring Out = L"\"";
+    std::size_t Backslashes = 0;
+    for (const wchar_t C : Arg) {
+        if (C == L'\\') {
+            ++Backslashes;
+            continue;
+        }
+        Out.append(C == L'"' ? Backslashes * 2 + 1 : Backslashes, L'\\');
+        Out += C;
+        Backslashes = 0;
+    }
+    Out.append(Backslashes * 2, L'\\');
+    return Out + L"\"";
+}
+
+// KIBU_INFO_EXE is relative to this test program's own folder.
+fs::path ToolPath()
+{
+    std::wstring Self(MAX_PATH, L'\0');
+    Self.resize(GetModuleFileNameW(nullptr, Self.data(), static_cast<DWORD>(Self.size())));
+    return fs::weakly_canonical(fs::path(Self).parent_path() / KIBU_INFO_EXE);
+}
+
+// Runs the tool in Folder with Args; standard input is empty.
+ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
+{
+    TempDir Capture;
+    SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
+    const auto Open = [&](const fs::path& Path, DWORD Access, DWORD Disposition) {
+        return CreateFileW(Path.c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, Disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const HANDLE In = Open(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE Out = Open(Capture / "out", GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE Err = Open(Capture / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    const fs::path Tool = ToolPath();
+    std::wstring Line = Quoted(Tool.wstring());
+    for (const auto& A : Args)
+        Line += L" " + Quoted(Utf8Path(A).wstring());
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdInput = In;
+    Startup.hStdOutput = Out;
+    Startup.hStdError = Err;
+    PROCESS_INFORMATION Process{};
+    DWORD Exit = 127;
+    if (CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                       Folder.c_str(), &Startup, &Process)) {
+        WaitForSingleObject(Process.hProcess, INFINITE);
+        GetExitCodeProcess(Process.hProcess, &Exit);
+        CloseHandle(Process.hThread);
+        CloseHandle(Process.hProcess);
+    }
+    for (const HANDLE H : {In, Out, Err})
+        CloseHandle(H);
+    return {static_cast<int>(Exit), ReadAll(Capture / "out"), ReadAll(Capture / "err")};
+}
+
+#else
+
+// Runs the tool in Folder with Args; standard input is empty.
+ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
+{
+    TempDir Capture;
+    const fs::path Out = Capture / "out", Err = Capture / "err";
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        const int In = ::open("/dev/null", O_RDONLY);
+        const int O = ::open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int E = ::open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (In < 0 || O < 0 || E < 0 || ::chdir(Folder.c_str()) != 0)
+            ::_exit(127);
+        ::dup2(In, 0);
+        ::dup2(O, 1);
+        ::dup2(E, 2);
+        std::vector<char*> Argv{const_cast<char*>(KIBU_INFO_EXE)};
+        for (const auto& A : Args)
+            Argv.push_back(const_cast<char*>(A.c_str()));
+        Argv.push_back(nullptr);
+        ::execv(KIBU_INFO_EXE, Argv.data());
+        ::_exit(127);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status), ReadAll(Out), ReadAll(Err)};
+}
+
+#endif
+
+// Well-formed UTF-8: what a JSON reader or a UTF-8 terminal takes as it is.
+bool IsUtf8(std::string_view Bytes)
+{
+    for (std::size_t I = 0; I < Bytes.size();) {
+        const auto C = static_cast<unsigned char>(Bytes[I]);
+        const std::size_t Length = C < 0x80 ? 1 : (C >> 5) == 0x6 ? 2 : (C >> 4) == 0xE ? 3 : (C >> 3) == 0x1E ? 4 : 0;
+        if (Length == 0 || (Length == 2 && C < 0xC2) || I + Length > Bytes.size())
+            return false;
+        std::uint32_t Code = Length == 1 ? C : C & (0x7F >> Length);
+        for (std::size_t K = 1; K < Length; ++K) {
+            const auto Next = static_cast<unsigned char>(Bytes[I + K]);
+            if ((Next & 0xC0) != 0x80)
+                return false;
+            Code = Code << 6 | (Next & 0x3F);
+        }
+        const std::uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (Code < Least[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+            return false;
+        I += Length;
+    }
+    return true;
+}
+
+const std::string Usage = "usage: kibu-info [--json] [--at DATE[THH:MM[:SS]]] [--forecast] "
+                          "[--render FILE.png [--size WxH] [--scale N]] [FILE]\n";
+
+PackageImage V200(std::string_view Date) // day 10 of 2026.12.06 gives stages 0 1 0 2 28 0 0
+{
+    return PackageImage::Valid("2.00").Fields(31, Date, {1, 2, 4, 8, 16});
+}
+
+struct InfoCase {
+    const char* Name;
+    std::map<std::string, PackageImage> Files;
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Out;
+    std::string Err = {};
+};
+
+void PrintTo(const InfoCase& C, std::ostream* Out) { *Out << C.Name; }
+
+// The forecast of V200 on its own dates; Today marks the row of day 7.
+std::string Forecast200Table(std::string_view Today)
+{
+    std::string Table = "Date        Day  S0  S1  S2  S3  S4  S5  S6\n"
+                        "2026-12-06    0   1   2   4   8  16   0   0\n"
+                        "2026-12-07    1   1   2   0  12  16   0   0\n"
+                        "2026-12-11    5   1   2   0   4  24   0   0\n"
+                        "2026-12-12    6   0   1   2   0  28   0   0\n"
+                        "2026-12-13    7   0   1   0   2  28   0   0" + std::string(Today) + "\n"
+                        "2026-12-18   12   0   0   1   0  30   0   0\n"
+                        "2026-12-19   13   0   0   0   1  30   0   0\n"
+                        "2026-12-24   18   0   0   0   0  31   0   0\n"
+                        "2027-01-03   28   0   0   0   0  15  16   0\n"
+                        "2027-01-04   29   0   0   0   0   7  24   0\n"
+                        "2027-01-05   30   0   0   0   0   1   6  24\n"
+                        "2027-01-06   31   0   0   0   0   0   1  30\n"
+                        "2027-01-07   32   0   0   0   0   0   0  31\n";
+    return Table;
+}
+
+std::vector<InfoCase> InfoCases()
+{
+    const std::string Text200 = "Version:     2.00\nRemaining:   31\nOpened:      2026.12.06\nDays open:   10\n"
+                                "Batches:     1 2 4 8 16\nStages 0-6:  0 1 0 2 28 0 0\n";
+    const std::string Head200 = "Version:     2.00\nRemaining:   31\nOpened:      2026.12.06\n";
+    const std::string Tail200 = "Batches:     1 2 4 8 16\nAll stage 6: day 32, 2027-01-07\n\n";
+    const PackageImage V110 = PackageImage::Valid("1.10", 82).Fields(42, "2026.11.17");
+    const std::string Help =
+        "Usage: kibu-info [options] [FILE]\n"
+        "Shows the state of a Kibu fruit package file.\n\n"
+        "Options:\n"
+        "  --json                    Print one JSON object.\n"
+        "  --at <DATE[THH:MM[:SS]]>  Count the days open at this local moment.\n"
+        "  --forecast                Print the stage totals from the opening day on, a\n"
+        "                            row for each day they change; with --render, draw\n"
+        "                            them as a chart.\n"
+        "  --render <FILE.png>       Draw the gauge (the chart with --forecast) into a\n"
+        "                            PNG file.\n"
+        "  --size <WxH>              Size to draw for (352x326 for the gauge, 640x360\n"
+        "                            for the chart).\n"
+        "  --scale <N>               Device pixels per pixel (1).\n"
+        "  -h, --help                Displays help on commandline options.\n"
+        "  -v, --version             Displays version information.\n\n"
+        "Arguments:\n"
+        "  FILE                      package file (default DIVODODA.DAT)\n";
+    const std::string Head110 = "Version:     1.10\nRemaining:   42\nOpened:      2026.11.17\n";
+    const auto Text200As = [](const std::string& Opened) {
+        return "Version:     2.00\nRemaining:   31\nOpened:      " + Opened +
+               "\nDays open:   10\nBatches:     1 2 4 8 16\nStages 0-6:  0 1 0 2 28 0 0\n";
+    };
+    const auto Json200As = [](const std::string& Opened) {
+        return R"({"version":"2.00","remaining":31,"opened":")" + Opened +
+               R"(","days_open":10,"batch_counts":[1,2,4,8,16],"stage_totals":[0,1,0,2,28,0,0]})" "\n";
+    };
+    // Dates that convert (day "6\0") with code page 1252 bytes in the separators.
+    const std::string Letters = "2026\x80" "12\xE9" "6\0"s;
+    const std::string Controls = "2026\x81" "12\x9D" "6\0"s;
+    return {
+        {"text for 2.00, default file", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--at", "2026-12-16T15:00"}, 0,
+         Text200},
+        {"text for 2.00, named file", {{"p.dat", V200("2026.12.06")}}, {"--at=2026-12-16", "p.dat"}, 0, Text200},
+        {"json for 2.00", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--json", "--at", "2026-12-16T23:59:59"}, 0,
+         R"({"version":"2.00","remaining":31,"opened":"2026.12.06","days_open":10,"batch_counts":[1,2,4,8,16],)"
+         R"("stage_totals":[0,1,0,2,28,0,0]})"
+         "\n"},
+        {"text for 1.10 on day 30", {{"DIVODODA.DAT", PackageImage::Valid("1.10", 82).Fields(-42, "2026.11.16")}},
+         {"--at", "2026-12-16"}, 0,
+         "Version:     1.10\nRemaining:   -42\nOpened:      2026.11.16\nDays open:   30\n"
+         "Batches:     0 0 0 0 -42\nStages 0-6:  0 0 0 0 0 0 -42\n"},
+        {"json for 1.10 on day 29", {{"DIVODODA.DAT", PackageImage::Valid("1.10", 82).Fields(42, "2026.11.17")}},
+         {"--json", "--at", "2026-12-16T12:00"}, 0,
+         R"({"version":"1.10","remaining":42,"opened":"2026.11.17","days_open":29,"batch_counts":[0,0,0,0,42],)"
+         R"("stage_totals":[0,0,0,0,42,0,0]})"
+         "\n"},
+        {"control bytes in the date escaped", {{"DIVODODA.DAT", V200("\x1b[2J\"\\\x7f\xff\n\0"s)}},
+         {"--at", "2026-12-16"}, 1, "", "'\\x0A' is not a valid integer value\n"}, // day piece "\n\0"
+        {"date as code page 1252 in text", {{"DIVODODA.DAT", V200(Letters)}}, {"--at", "2026-12-16"}, 0,
+         Text200As("2026\u20AC12\u00E96\\x00")},
+        {"date as code page 1252 in json", {{"DIVODODA.DAT", V200(Letters)}}, {"--json", "--at", "2026-12-16"}, 0,
+         Json200As(R"(2026\u20AC12\u00E96\u0000)")},
+        {"C1 controls of the date escaped in text", {{"DIVODODA.DAT", V200(Controls)}}, {"--at", "2026-12-16"}, 0,
+         Text200As(R"(2026\x8112\x9D6\x00)")},
+        {"C1 controls of the date escaped in json", {{"DIVODODA.DAT", V200(Controls)}},
+         {"--json", "--at", "2026-12-16"}, 0, Json200As(R"(2026\u008112\u009D6\u0000)")},
+        {"letters of a bad date piece shown", {{"x", V200("2005.03.\xE9\xE9")}}, {"x"}, 1, "",
+         "'\u00E9\u00E9' is not a valid integer value\n"},
+        {"controls of a bad date piece escaped", {{"x", V200("2005.03.\x9D\x1B")}}, {"x"}, 1, "",
+         "'\\x9D\\x1B' is not a valid integer value\n"},
+        {"backslash of a bad date piece escaped", {{"x", V200("2005.03.\\\x80")}}, {"x"}, 1, "",
+         "'\\\\\u20AC' is not a valid integer value\n"},
+        {"missing file", {}, {"missing.dat"}, 1, "", "Error! File \"missing.dat\" does not exist or is invalid!\n"},
+        {"missing default file", {}, {}, 1, "", "Error! File \"DIVODODA.DAT\" does not exist or is invalid!\n"},
+        {"folder", {}, {"."}, 1, "", "Error! File \".\" does not exist or is invalid!\n"},
+        {"wrong signature", {{"x", V200("2026.12.06").Put(0, "riruzoz")}}, {"x"}, 1, "",
+         "Error! File \"x\" does not exist or is invalid!\n"},
+        {"wrong version", {{"x", PackageImage::Valid("3.05")}}, {"x"}, 1, "",
+         "Error! File \"x\" has wrong version number: \"3.05\"\n"},
+        {"too short for 2.00", {{"x", V200("2026.12.06").Resize(127)}}, {"x"}, 1, "", "Stream read error\n"},
+        {"bad date piece", {{"x", V200("2026.1x.06")}}, {"x"}, 1, "", "'1x' is not a valid integer value\n"},
+        {"no such date", {{"x", V200("1900.02.29")}}, {"x"}, 1, "", "Invalid argument to date encode\n"},
+        {"unknown option", {}, {"--bogus"}, 2, "", "kibu-info: Unknown option 'bogus'.\n" + Usage},
+        {"two files", {}, {"a", "b"}, 2, "", "kibu-info: one FILE at most\n" + Usage},
+        {"bad moment", {}, {"--at", "2026-02-30"}, 2, "", "kibu-info: --at: no such date\n" + Usage},
+        {"moment without date", {}, {"--at", "T10:00"}, 2, "",
+         "kibu-info: --at takes DATE[THH:MM[:SS]], as in 2026-12-16T08:30\n" + Usage},
+        {"size without render", {}, {"--size", "10x10"}, 2, "", "kibu-info: --size and --scale go with --render\n" + Usage},
+        {"scale out of range", {}, {"--render", "g.png", "--scale", "9"}, 2, "",
+         "kibu-info: --scale takes a whole number from 1 to 8\n" + Usage},
+        {"version", {}, {"--version"}, 0, "kibu-info 1.0.0.5\n"},
+        {"short options run together", {}, {"-vh"}, 0, Help},
+        {"help before anything else", {}, {"--forecast", "--help", "--at", "x", "a", "b"}, 0, Help},
+        {"help with a value", {}, {"--help=all"}, 2, "", "kibu-info: Unexpected value after '--help'.\n" + Usage},
+        {"missing value", {}, {"--json", "--at"}, 2, "", "kibu-info: Missing value after '--at'.\n" + Usage},
+        {"value taken whatever it looks like", {}, {"--at", "--json"}, 2, "",
+         "kibu-info: --at takes DATE[THH:MM[:SS]], as in 2026-12-16T08:30\n" + Usage},
+        {"unknown options listed", {}, {"--bogus", "-xv"}, 2, "", "kibu-info: Unknown options: bogus, x.\n" + Usage},
+        {"a bad value before unknown names", {}, {"--bogus", "--json=1"}, 2, "",
+         "kibu-info: Unexpected value after '--json'.\n" + Usage},
+        {"double dash ends the options", {{"--json", V200("2026.12.06")}}, {"--at=2026-12-16", "--", "--json"}, 0,
+         Text200},
+        {"moment with a bad time", {}, {"--at", "2026-12-16T24:00"}, 2, "", "kibu-info: --at: no such time of day\n" + Usage},
+        {"moment with a short field", {}, {"--at", "2026-12-1"}, 2, "",
+         "kibu-info: --at takes DATE[THH:MM[:SS]], as in 2026-12-16T08:30\n" + Usage},
+        {"size not WxH", {}, {"--render", "g.png", "--size", "10X10"}, 2, "",
+         "kibu-info: --size takes WIDTHxHEIGHT, each 1 to 16384\n" + Usage},
+
+        {"forecast text for 2.00", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--forecast", "--at", "2026-12-16"}, 0,
+         Head200 + "Days open:   10\n" + Tail200 + Forecast200Table("  < today")},
+        {"forecast text shows the date as code page 1252", {{"DIVODODA.DAT", V200(Letters)}},
+         {"--forecast", "--at", "2026-12-16"}, 0,
+         "Version:     2.00\nRemaining:   31\nOpened:      2026\u20AC12\u00E96\\x00\nDays open:   10\n" + Tail200 +
+             Forecast200Table("  < today")},
+        {"forecast json for 2.00", {{"p.dat", V200("2026.12.06")}}, {"p.dat", "--at=2026-12-16T23:59:59", "--forecast",
+         "--json"}, 0,
+         R"({"version":"2.00","remaining":31,"opened":"2026.12.06","days_open":10,"batch_counts":[1,2,4,8,16],)"
+         R"("all_in_last_stage_day":32,"today_row":4,"forecast":[)"
+         R"({"date":"2026-12-06","day":0,"stage_totals":[1,2,4,8,16,0,0]},)"
+         R"({"date":"2026-12-07","day":1,"stage_totals":[1,2,0,12,16,0,0]},)"
+         R"({"date":"2026-12-11","day":5,"stage_totals":[1,2,0,4,24,0,0]},)"
+         R"({"date":"2026-12-12","day":6,"stage_totals":[0,1,2,0,28,0,0]},)"
+         R"({"date":"2026-12-13","day":7,"stage_totals":[0,1,0,2,28,0,0]},)"
+         R"({"date":"2026-12-18","day":12,"stage_totals":[0,0,1,0,30,0,0]},)"
+         R"({"date":"2026-12-19","day":13,"stage_totals":[0,0,0,1,30,0,0]},)"
+         R"({"date":"2026-12-24","day":18,"stage_totals":[0,0,0,0,31,0,0]},)"
+         R"({"date":"2027-01-03","day":28,"stage_totals":[0,0,0,0,15,16,0]},)"
+         R"({"date":"2027-01-04","day":29,"stage_totals":[0,0,0,0,7,24,0]},)"
+         R"({"date":"2027-01-05","day":30,"stage_totals":[0,0,0,0,1,6,24]},)"
+         R"({"date":"2027-01-06","day":31,"stage_totals":[0,0,0,0,0,1,30]},)"
+         R"({"date":"2027-01-07","day":32,"stage_totals":[0,0,0,0,0,0,31]}]})"
+         "\n"},
+        {"forecast opened in the future marks no row", {{"DIVODODA.DAT", V200("2026.12.06")}},
+         {"--forecast", "--at", "2026-12-01T08:00"}, 0,
+         Head200 + "Days open:   4 (the opening date is still ahead; no row is today)\n" + Tail200 +
+             Forecast200Table("")},
+        {"forecast opened tomorrow marks no row", {{"DIVODODA.DAT", PackageImage(V110).Fields(42, "2026.12.17")}},
+         {"--forecast", "--json", "--at", "2026-12-16T12:00"}, 0,
+         R"({"version":"1.10","remaining":42,"opened":"2026.12.17","days_open":0,"batch_counts":[0,0,0,0,42],)"
+         R"("all_in_last_stage_day":30,"today_row":null,"forecast":[)"
+         R"({"date":"2026-12-17","day":0,"stage_totals":[0,0,0,0,42,0,0]},)"
+         R"({"date":"2027-01-16","day":30,"stage_totals":[0,0,0,0,0,0,42]}]})"
+         "\n"},
+        {"forecast for 1.10 on day 29", {{"DIVODODA.DAT", V110}}, {"--forecast", "--at", "2026-12-16T12:00"}, 0,
+         Head110 + "Days open:   29\nBatches:     0 0 0 0 42\nAll stage 6: day 30, 2026-12-17\n\n"
+                   "Date        Day  S0  S1  S2  S3  S4  S5  S6\n"
+                   "2026-11-17    0   0   0   0   0  42   0   0  < today\n"
+                   "2026-12-17   30   0   0   0   0   0   0  42\n"},
+        {"forecast for 1.10 on day 30", {{"DIVODODA.DAT", V110}}, {"--forecast", "--json", "--at", "2026-12-17"}, 0,
+         R"({"version":"1.10","remaining":42,"opened":"2026.11.17","days_open":30,"batch_counts":[0,0,0,0,42],)"
+         R"("all_in_last_stage_day":30,"today_row":1,"forecast":[)"
+         R"({"date":"2026-11-17","day":0,"stage_totals":[0,0,0,0,42,0,0]},)"
+         R"({"date":"2026-12-17","day":30,"stage_totals":[0,0,0,0,0,0,42]}]})"
+         "\n"},
+        {"forecast for a package opened today", {{"DIVODODA.DAT", V200("0000.00.00")}},
+         {"--forecast", "--at", "2026-12-16T23:00"}, 0,
+         "Version:     2.00\nRemaining:   31\nOpened:      0000.00.00\nDays open:   0\n"
+         "Batches:     1 2 4 8 16\nAll stage 6: day 32, 2027-01-17\n\n"
+         "Date        Day  S0  S1  S2  S3  S4  S5  S6\n"
+         "2026-12-16    0   1   2   4   8  16   0   0  < today\n"
+         "2026-12-17    1   1   2   0  12  16   0   0\n"
+         "2026-12-21    5   1   2   0   4  24   0   0\n"
+         "2026-12-22    6   0   1   2   0  28   0   0\n"
+         "2026-12-23    7   0   1   0   2  28   0   0\n"
+         "2026-12-28   12   0   0   1   0  30   0   0\n"
+         "2026-12-29   13   0   0   0   1  30   0   0\n"
+         "2027-01-03   18   0   0   0   0  31   0   0\n"
+         "2027-01-13   28   0   0   0   0  15  16   0\n"
+         "2027-01-14   29   0   0   0   0   7  24   0\n"
+         "2027-01-15   30   0   0   0   0   1   6  24\n"
+         "2027-01-16   31   0   0   0   0   0   1  30\n"
+         "2027-01-17   32   0   0   0   0   0   0  31\n"},
+        {"forecast with a bad date piece", {{"x", V200("2026.1x.06")}}, {"--forecast", "x"}, 1, "",
+         "'1x' is not a valid integer value\n"},
+        {"forecast with no such date", {{"x", V200("1900.02.29")}}, {"--forecast", "--json", "x"}, 1, "",
+         "Invalid argument to date encode\n"},
+        {"forecast of a missing file", {}, {"--forecast", "--render", "c.png", "missing.dat"}, 1, "",
+         "Error! File \"missing.dat\" does not exist or is invalid!\n"},
+        {"forecast takes no value", {}, {"--forecast=yes"}, 2, "",
+         "kibu-info: Unexpected value after '--forecast'.\n" + Usage},
+        {"forecast size without render", {}, {"--forecast", "--size", "640x360"}, 2, "",
+         "kibu-info: --size and --scale go with --render\n" + Usage},
+    };
+}
+
+class KibuInfoTest : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(KibuInfoTest, PrintsAndExits)
+{
+    const InfoCase& C = GetParam();
+    TempDir Dir;
+    for (const auto& [Name, Image] : C.Files)
+        Image.WriteTo(Dir / Name);
+    const ToolResult R = RunTool(Dir.Path(), C.Args);
+    EXPECT_EQ(R.Exit, C.Exit);
+    EXPECT_EQ(R.Out, C.Out);
+    EXPECT_EQ(R.Err, C.Err);
+    EXPECT_TRUE(IsUtf8(R.Out) && IsUtf8(R.Err));
+    // Nothing is written beside the package files.
+    std::size_t Entries = 0;
+    for (const auto& Entry : fs::directory_iterator(Dir.Path())) {
+        const std::u8string Utf8Name = Entry.path().filename().u8string();
+        const std::string Name(Utf8Name.begin(), Utf8Name.end());
+        EXPECT_TRUE(C.Files.contains(Name)) << Name;
+        ++Entries;
+    }
+    EXPECT_EQ(Entries, C.Files.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KibuInfoTest, testing::ValuesIn(InfoCases()), CaseName());
+
+TEST(KibuInfo, ControlBytesInTheDateAreEscapedInBothForms)
+{
+    TempDir Dir;
+    // A date that converts (day "7\0") yet carries bytes a terminal would act on.
+    const std::string Date = "2026\x1b" "12.7\0"s;
+    ASSERT_EQ(Date.size(), 10u);
+    V200(Date).WriteTo(Dir / "DIVODODA.DAT");
+    for (const bool Forecast : {false, true}) {
+        std::vector<std::string> Args{"--at", "2026-12-17"};
+        if (Forecast)
+            Args.push_back("--forecast");
+        const ToolResult Text = RunTool(Dir.Path(), Args);
+        EXPECT_EQ(Text.Exit, 0) << Text.Err;
+        EXPECT_NE(Text.Out.find("Opened:      2026\\x1B12.7\\x00\n"), std::string::npos) << Text.Out;
+        EXPECT_NE(Text.Out.find("Days open:   10\n"), std::string::npos) << Text.Out;
+        Args.push_back("--json");
+        const ToolResult Json = RunTool(Dir.Path(), Args);
+        EXPECT_NE(Json.Out.find(R"("opened":"2026\u001B12.7\u0000")"), std::string::npos) << Json.Out;
+        for (const std::string& Out : {Text.Out, Json.Out})
+            for (const char Ch : Out)
+                EXPECT_TRUE(Ch == '\n' || (Ch >= 0x20 && Ch < 0x7F)) << "raw byte " << int(Ch);
+    }
+}
+
+#ifndef _WIN32
+TEST(KibuInfo, FifoFailsAtOnce)
+{
+    TempDir Dir;
+    ASSERT_EQ(::mkfifo((Dir / "DIVODODA.DAT").c_str(), 0600), 0);
+    const ToolResult Fifo = RunTool(Dir.Path(), {});
+    EXPECT_EQ(Fifo.Exit, 1);
+    EXPECT_EQ(Fifo.Err, "Error! File \"DIVODODA.DAT\" does not exist or is invalid!\n");
+}
+#endif
+
+TEST(KibuInfo, RenderingLeavesThePackageUnchanged)
+{
+    TempDir Dir;
+    const PackageImage Package = V200("2026.12.06");
+    Package.WriteTo(Dir / "DIVODODA.DAT");
+    const auto Before = fs::last_write_time(Dir / "DIVODODA.DAT");
+    EXPECT_EQ(RunTool(Dir.Path(), {"--render", "g.png"}).Exit, 0);
+    EXPECT_EQ(fs::last_write_time(Dir / "DIVODODA.DAT"), Before);
+    EXPECT_EQ(ReadAll(Dir / "DIVODODA.DAT"), std::string(Package.Bytes().begin(), Package.Bytes().end()));
+}
+
+// File names in any script reach the core and the image writer intact, and
+// come back in messages as they were given.
+TEST(KibuInfo, FileNamesInAnyScript)
+{
+    const std::string Json =
+        R"({"version":"2.00","remaining":31,"opened":"2026.12.06","days_open":10,"batch_counts":[1,2,4,8,16],)"
+        R"("stage_totals":[0,1,0,2,28,0,0]})"
+        "\n";
+    for (const std::string Name : {"Φρούτα.dat", "水果 包.dat", "Ωmega-σ.DAT"}) {
+        TempDir Dir;
+        V200("2026.12.06").WriteTo(Dir.Path() / Utf8Path(Name));
+        const ToolResult Run = RunTool(Dir.Path(), {"--json", "--at", "2026-12-16", "--render", Name + ".png", Name});
+        EXPECT_EQ(Run.Exit, 0) << Name << ": " << Run.Err;
+        EXPECT_EQ(Run.Out, Json) << Name;
+        EXPECT_EQ(PngImage(Dir.Path() / Utf8Path(Name + ".png")).width(), 352) << Name;
+
+        // The name comes back as the same UTF-8 bytes, on Windows from the wide command line.
+        const ToolResult Missing = RunTool(Dir.Path(), {"x" + Name});
+        EXPECT_EQ(Missing.Exit, 1) << Name;
+        EXPECT_EQ(Missing.Err, "Error! File \"x" + Name + "\" does not exist or is invalid!\n");
+    }
+}
+
+// The rendered gauge puts each stage's colour where its total puts it.
+TEST(KibuInfo, RendersTheGauge)
+{
+    TempDir Dir;
+    PackageImage::Valid("2.00").Fields(0, "0000.00.00", {SampleBatches.begin(), SampleBatches.end()}).WriteTo(Dir / "DIVODODA.DAT");
+    for (const auto& [Scale, Size] : {std::pair{1, std::pair{352, 326}}, {2, {352, 326}}, {1, {500, 700}}}) {
+        const auto [W, H] = Size;
+        const ToolResult R = RunTool(Dir.Path(), {"--render", "gauge.png", "--size",
+                                                  std::to_string(W) + "x" + std::to_string(H), "--scale",
+                                                  std::to_string(Scale)});
+        ASSERT_EQ(R.Exit, 0) << R.Err;
+        PngImage Image(Dir / "gauge.png");
+        ASSERT_EQ(Image.width(), W * Scale);
+        ASSERT_EQ(Image.height(), H * Scale);
+        Image.setDevicePixelRatio(Scale);
+        SCOPED_TRACE("at " + std::to_string(Scale) + "x");
+        EXPECT_EQ(GaugeMismatches(Image, W, H, SamplePackage, 0xF0F0F0), std::vector<std::string>{});
+    }
+}
+
+// The chart puts each stage's band where the forecast puts it, and frames today's column.
+TEST(KibuInfo, RendersTheForecastChart)
+{
+    namespace chart = kibu::chart;
+    const auto Rows = kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16});
+    const std::uint32_t Face = 0xF0F0F0, Ink = 0;
+    struct Render {
+        std::vector<std::string> Args;
+        int W, H, Scale;
+    };
+    for (const Render& R : {Render{{}, chart::DefaultWidth, chart::DefaultHeight, 1},
+                            {{"--scale", "2"}, chart::DefaultWidth, chart::DefaultHeight, 2},
+                            {{"--size", "900x500"}, 900, 500, 1}}) {
+        TempDir Dir;
+        V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+        std::vector<std::string> Args{"--forecast", "--at", "2026-12-16", "--render", "chart.png"};
+        Args.insert(Args.end(), R.Args.begin(), R.Args.end());
+        const ToolResult Run = RunTool(Dir.Path(), Args);
+        ASSERT_EQ(Run.Exit, 0) << Run.Err;
+        EXPECT_NE(Run.Out.find("  < today\n"), std::string::npos) << "the table is printed too";
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 2);
+        const PngImage Image(Dir / "chart.png");
+        ASSERT_EQ(Image.width(), R.W * R.Scale);
+        ASSERT_EQ(Image.height(), R.H * R.Scale);
+
+        const chart::Layout L = chart::ComputeLayout(R.W, R.H, Rows);
+        // The colour at logical pixel (X, Y), in the middle of its device pixels.
+        const auto At = [&](double X, double Y) {
+            return Image.pixel(static_cast<int>(X * R.Scale + R.Scale / 2), static_cast<int>(Y * R.Scale + R.Scale / 2)) &
+                   0xFFFFFF;
+        };
+        const auto Middle = [&](int Day) { return (chart::ColumnLeft(L, Day) + chart::ColumnLeft(L, Day + 1)) / 2.0; };
+        // Halfway up a band: a value within it, between two whole values.
+        const auto Height = [&](double Value) {
+            return L.Plot.Bottom - Value * (L.Plot.Bottom - L.Plot.Top) / static_cast<double>(L.AxisMax);
+        };
+        const std::string Case = std::to_string(R.W) + "x" + std::to_string(R.H) + " at " + std::to_string(R.Scale);
+        // Day 0 from the bottom: 16 in stage 4, 8 in 3, 4 in 2, 2 in 1, 1 in 0.
+        for (const auto& [Value, Stage] : {std::pair{8.0, 4}, {20.0, 3}, {26.0, 2}, {29.0, 1}, {30.5, 0}})
+            EXPECT_EQ(At(Middle(0), Height(Value)), Rgb(kibu::gauge::StageColors[Stage])) << Case << " day 0 at " << Value;
+        // Day 30: 24 in stage 6, 6 in 5, 1 in 4; from day 32 all in 6.
+        for (const auto& [Value, Stage] : {std::pair{12.0, 6}, {27.0, 5}, {30.5, 4}})
+            EXPECT_EQ(At(Middle(30), Height(Value)), Rgb(kibu::gauge::StageColors[Stage])) << Case << " day 30 at " << Value;
+        EXPECT_EQ(At(Middle(L.DayCount - 1), Height(30.5)), Rgb(kibu::gauge::StageColors[6])) << Case;
+        EXPECT_EQ(At(Middle(20), Height(35)), Face) << Case << " above the bars";
+        // Today is day 10: its column's edges are framed, its bar shows between them.
+        EXPECT_EQ(At(chart::ColumnLeft(L, 10), Height(20)), Ink) << Case;
+        EXPECT_EQ(At(chart::ColumnLeft(L, 11), Height(20)), Ink) << Case;
+        EXPECT_EQ(At(Middle(10), Height(20)), Rgb(kibu::gauge::StageColors[4])) << Case;
+        EXPECT_EQ(At(Middle(10), Height(35)), Face) << Case << " inside the frame, above the bar";
+        EXPECT_NE(At(chart::ColumnLeft(L, 9), Height(20)), Ink) << Case << " no frame around day 9";
+        // The legend's first swatch.
+        EXPECT_EQ(At(L.Plot.Right + 22, L.Plot.Top + 6), Rgb(kibu::gauge::StageColors[0])) << Case;
+    }
+}
+
+// Before the opening date no column is today's, not even the one of the days it counts.
+TEST(KibuInfo, ForecastChartOfAFuturePackageFramesNoDay)
+{
+    namespace chart = kibu::chart;
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    const ToolResult Run = RunTool(Dir.Path(), {"--forecast", "--at", "2026-11-26", "--render", "chart.png"});
+    ASSERT_EQ(Run.Exit, 0) << Run.Err;
+    EXPECT_NE(Run.Out.find("Days open:   10 (the opening date"), std::string::npos) << Run.Out;
+    const PngImage Image(Dir / "chart.png");
+    const chart::Layout L =
+        chart::ComputeLayout(chart::DefaultWidth, chart::DefaultHeight, kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16}));
+    for (int Day = 0; Day < L.DayCount; ++Day)
+        EXPECT_NE(Image.pixel(chart::ColumnLeft(L, Day), (L.Plot.Top + L.Plot.Bottom) / 2) & 0xFFFFFF, 0u) << Day;
+}
+
+} // namespace

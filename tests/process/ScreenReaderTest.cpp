@@ -1,0 +1,118 @@
+// The real viewer as a screen reader meets it: its accessible tree read over
+// AT-SPI (tests/process/atspi_tree.py), on an X server and a D-Bus session of its own.
+
+#include "Gauge.h"
+#include "PackageWriter.h"
+#include "ProcessSupport.h"
+#include "X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#ifndef KIBU_VIEWER_EXE
+#error KIBU_VIEWER_EXE names the program under test
+#endif
+
+namespace {
+
+using namespace kibu::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string MainTitle = "Zubba Kibu package V2.00";
+
+// A field of a node, as text, for readable failures.
+std::string Field(const QJsonObject& Node, const char* Name)
+{
+    return Node[QLatin1String(Name)].toString().toStdString();
+}
+
+bool HasState(const QJsonObject& Node, const char* State)
+{
+    return Node["states"].toArray().contains(QString::fromLatin1(State));
+}
+
+std::vector<int> Extents(const QJsonObject& Node)
+{
+    std::vector<int> Values;
+    for (const auto& V : Node["extents"].toArray())
+        Values.push_back(V.toInt());
+    return Values;
+}
+
+TEST(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
+{
+    X11Session X;
+    TempDir Folder, Log;
+    PrivateFolders User;
+    // Day 0: batch k in stage k; stage 2 holds nothing and is not read.
+    PackageImage::Valid("2.00").Fields(60, "0000.00.00", {8, 12, 0, 17, 23}).WriteTo(Folder / "DIVODODA.DAT");
+    Environment Env;
+    User.Apply(Env)
+        .Set("DISPLAY", X.Display())
+        .Set("QT_QPA_PLATFORM", "xcb")
+        .Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
+        .Set("GSETTINGS_BACKEND", "memory");
+#ifdef __SANITIZE_ADDRESS__
+    Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
+#endif
+    const fs::path TreeFile = Log / "tree.json";
+    Child Reader({"dbus-run-session", "--", "/usr/bin/python3", KIBU_ATSPI_TREE, TreeFile.string(), MainTitle,
+                  KIBU_VIEWER_EXE},
+                 Env, Folder.Path(), Log / "output");
+    const auto Output = [&] { return ReadFile(Log / "output"); };
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(TreeFile) || Reader.Wait(0ms).has_value(); }, 45s)) << Output();
+    ASSERT_TRUE(fs::exists(TreeFile)) << Output();
+    const xcb_window_t Main = X.WaitForWindow(MainTitle);
+    ASSERT_NE(Main, 0u) << Output();
+    const XRect Client = X.Geometry(Main);
+
+    QJsonParseError Error{};
+    const std::string Text = ReadFile(TreeFile);
+    const QJsonObject App = QJsonDocument::fromJson(QByteArray::fromStdString(Text), &Error).object();
+    ASSERT_EQ(Error.error, QJsonParseError::NoError) << Text;
+    EXPECT_EQ(Field(App, "role"), "application");
+    ASSERT_EQ(App["children"].toArray().size(), 1) << Text;
+
+    const QJsonObject Frame = App["children"].toArray().at(0).toObject();
+    EXPECT_EQ(Field(Frame, "role"), "frame");
+    EXPECT_EQ(Field(Frame, "name"), MainTitle);
+    const QJsonArray Children = Frame["children"].toArray();
+    ASSERT_EQ(Children.size(), 6) << Text;
+
+    const QJsonObject Chart = Children.at(0).toObject();
+    EXPECT_EQ(Field(Chart, "role"), "chart") << Text;
+    EXPECT_EQ(Field(Chart, "name"), "Ripeness");
+    EXPECT_EQ(Field(Chart, "description"),
+              "Stage 0: 8 fruit. Stage 1: 12 fruit. Stage 3: 17 fruit. Stage 4: 23 fruit.");
+    EXPECT_TRUE(HasState(Chart, "showing"));
+    EXPECT_FALSE(HasState(Chart, "focusable"));
+    const kibu::Rect Dial = kibu::gauge::ComputeGeometry(Client.Width, Client.Height).Dial;
+    EXPECT_EQ(Extents(Chart), (std::vector<int>{Client.X + Dial.Left, Client.Y + Dial.Top, Dial.Right - Dial.Left,
+                                                 Dial.Bottom - Dial.Top}))
+        << "the dial on the screen";
+
+    // The boxes, named by their labels.
+    std::vector<QJsonObject> Boxes;
+    for (const auto& C : Children)
+        if (Field(C.toObject(), "role") == "text")
+            Boxes.push_back(C.toObject());
+    ASSERT_EQ(Boxes.size(), 2u) << Text;
+    EXPECT_EQ(Field(Boxes[0], "name"), "The number of Kibu fruit remaining is");
+    EXPECT_EQ(Field(Boxes[0], "text"), "60");
+    EXPECT_EQ(Field(Boxes[1], "name"), "The Kibu package has been open for");
+    EXPECT_EQ(Field(Boxes[1], "text"), "0");
+    for (const QJsonObject& Box : Boxes) {
+        EXPECT_TRUE(HasState(Box, "focusable"));
+        EXPECT_TRUE(HasState(Box, "read only"));
+    }
+
+    X.Close(Main);
+    EXPECT_EQ(Reader.Wait(30s), 0) << "the viewer's exit status\n" << Output();
+}
+
+} // namespace

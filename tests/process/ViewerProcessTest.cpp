@@ -1,0 +1,349 @@
+// The real viewer as a user meets it: on a private X server, driven by keys
+// and clicks; and under a headless Wayland compositor.
+
+#include "CaseName.h"
+#include "Gauge.h"
+#include "GaugeSamples.h"
+#include "PackageWriter.h"
+#include "ProcessSupport.h"
+#include "X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+#ifndef KIBU_VIEWER_EXE
+#error KIBU_VIEWER_EXE names the program under test
+#endif
+
+namespace {
+
+using namespace kibu::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string MainTitle = "Zubba Kibu package V2.00";
+
+// The viewer in a folder of its own, with a home, XDG folders and a runtime
+// folder of its own, all empty, on the session's display.
+class Viewer {
+public:
+    explicit Viewer(const X11Session& X) : X_(X) {}
+
+    const fs::path& Folder() const { return Folder_.Path(); }
+    // Every folder of the user's the viewer could write to.
+    std::vector<fs::path> UserFolders() const { return User_.Written(); }
+
+    void Start(const std::vector<std::string>& Args = {})
+    {
+        std::vector<std::string> Argv{KIBU_VIEWER_EXE};
+        Argv.insert(Argv.end(), Args.begin(), Args.end());
+        Environment Env;
+        User_.Apply(Env).Set("DISPLAY", X_.Display()).Set("QT_QPA_PLATFORM", "xcb");
+#ifdef __SANITIZE_ADDRESS__
+        Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
+#endif
+        Process_ = std::make_unique<Child>(Argv, Env, Folder_.Path(), Log_ / "output");
+    }
+    std::optional<int> Wait(std::chrono::milliseconds Timeout = 10s) { return Process_->Wait(Timeout); }
+    // What the program printed (Qt's warnings), for failure messages.
+    std::string Output() const { return ReadFile(Log_ / "output"); }
+
+private:
+    const X11Session& X_;
+    TempDir Folder_, Log_;
+    PrivateFolders User_;
+    std::unique_ptr<Child> Process_;
+};
+
+// ---- Nothing written, on every path through the program ----
+
+struct Step {
+    enum Kind { Window, Type, Key, Close } What;
+    std::string Text = {}; // a title, text to type ("{}" stands for the package folder) or a key
+};
+
+struct WriteCase {
+    const char* Name;
+    std::map<std::string, PackageImage> Files;
+    std::vector<Step> Steps;
+};
+
+void PrintTo(const WriteCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<WriteCase> WriteCases()
+{
+    const PackageImage Good = PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16});
+    const PackageImage NoPackage = PackageImage::Valid("2.00").Put(0, "riruzoz");
+    using S = Step;
+    return {
+        {"default package file", {{"DIVODODA.DAT", Good}}, {{S::Window, MainTitle}, {S::Close}}},
+        {"package confirmed in the dialog",
+         {{"pkg.dat", Good}},
+         {{S::Window, "Open"}, {S::Type, "{}/pkg.dat"}, {S::Key, "Return"}, {S::Window, MainTitle}, {S::Close}}},
+        {"dialog led into a folder",
+         {{"sub/DIVODODA.DAT", Good}},
+         {{S::Window, "Open"},
+          {S::Type, "sub"},
+          {S::Key, "Return"},
+          {S::Type, "DIVODODA.DAT"},
+          {S::Key, "Return"},
+          {S::Window, MainTitle},
+          {S::Close}}},
+        {"dialog cancelled", {}, {{S::Window, "Open"}, {S::Key, "Escape"}, {S::Window, "Error"}, {S::Key, "Return"}}},
+        {"rejected file, then cancelled",
+         {{"bad.dat", NoPackage}},
+         {{S::Window, "Open"},
+          {S::Type, "{}/bad.dat"},
+          {S::Key, "Return"},
+          {S::Window, "Open"},
+          {S::Key, "Escape"},
+          {S::Window, "Error"},
+          {S::Key, "Return"}}},
+        {"wrong version", {{"DIVODODA.DAT", PackageImage::Valid("3.05")}}, {{S::Window, "Error"}, {S::Key, "Return"}}},
+        {"bad date",
+         {{"DIVODODA.DAT", PackageImage::Valid("2.00").Fields(31, "2005.03.\xE9\xE9")}},
+         {{S::Window, "Zubba Kibu package"}, {S::Key, "Return"}, {S::Window, MainTitle}, {S::Close}}},
+    };
+}
+
+class WritesNothing : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
+{
+    const WriteCase& C = GetParam();
+    X11Session X;
+    Viewer App(X);
+    for (const auto& [Name, Image] : C.Files) {
+        fs::create_directories((App.Folder() / Name).parent_path());
+        Image.WriteTo(App.Folder() / Name);
+    }
+    const auto Before = Snapshot(App.Folder());
+
+    App.Start();
+    xcb_window_t Current = 0;
+    for (const Step& S : C.Steps) {
+        switch (S.What) {
+        case Step::Window:
+            Current = X.WaitForWindow(S.Text, Current);
+            ASSERT_NE(Current, 0u) << "no window \"" << S.Text << "\"\n" << App.Output();
+            X.Xdotool({"windowfocus", "--sync", std::to_string(Current)});
+            break;
+        case Step::Type: {
+            std::string Text = S.Text;
+            if (const auto At = Text.find("{}"); At != std::string::npos)
+                Text.replace(At, 2, App.Folder().string());
+            X.Xdotool({"type", "--delay", "5", Text});
+            break;
+        }
+        case Step::Key:
+            X.Xdotool({"key", S.Text});
+            break;
+        case Step::Close:
+            X.Close(Current);
+            break;
+        }
+    }
+    EXPECT_EQ(App.Wait(), 0) << App.Output();
+
+    for (const fs::path& Folder : App.UserFolders())
+        EXPECT_TRUE(Snapshot(Folder).empty()) << Folder << " holds " << Snapshot(Folder).begin()->first;
+    EXPECT_EQ(Snapshot(App.Folder()), Before) << "the package folder changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, WritesNothing, testing::ValuesIn(WriteCases()), CaseName());
+
+// ---- The window on X11 ----
+
+class X11Viewer : public testing::Test {
+protected:
+    // Starts the viewer on a 2.00 package and waits for its window.
+    void StartOnPackage(const std::vector<std::string>& Args = {})
+    {
+        PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16}).WriteTo(App.Folder() / "DIVODODA.DAT");
+        App.Start(Args);
+        Main = X.WaitForWindow(MainTitle);
+        ASSERT_NE(Main, 0u) << App.Output();
+    }
+    void CloseAndWait()
+    {
+        X.Close(Main);
+        EXPECT_EQ(App.Wait(), 0) << App.Output();
+    }
+    // A point of the client area, in root coordinates.
+    std::vector<std::string> At(int X0, int Y0)
+    {
+        const XRect G = X.Geometry(Main);
+        return {std::to_string(G.X + X0), std::to_string(G.Y + Y0)};
+    }
+
+    X11Session X;
+    Viewer App{X};
+    xcb_window_t Main = 0;
+};
+
+// Qt's own options (window title and geometry, a style sheet, even the
+// platform) do not reach the toolkit: the program takes no command line.
+TEST_F(X11Viewer, TakesNoneOfQtsOptions)
+{
+    TempDir Styles;
+    const fs::path Sheet = Styles / "style.qss";
+    // Opening it to read would wait for a writer: the window would never come.
+    ASSERT_EQ(::mkfifo(Sheet.c_str(), 0600), 0);
+    StartOnPackage({"-qwindowtitle", "X", "-qwindowgeometry", "500x400+10+10", "-stylesheet", Sheet.string(),
+                    "-platform", "offscreen"});
+    const XRect G = X.Geometry(Main);
+    EXPECT_EQ(G.Width, 352);
+    EXPECT_EQ(G.Height, 326);
+    EXPECT_FALSE(G.X == 10 && G.Y == 10);
+    EXPECT_EQ(X.ShownTitles(), std::vector<std::string>{MainTitle});
+    // Nobody holds the style sheet open for reading: a writer that will not wait finds no reader.
+    errno = 0;
+    EXPECT_EQ(::open(Sheet.c_str(), O_WRONLY | O_NONBLOCK), -1);
+    EXPECT_EQ(errno, ENXIO);
+    CloseAndWait();
+}
+
+// The taskbar entry reads the application title; the caption stays the caption.
+TEST_F(X11Viewer, IconNameIsTheApplicationTitle)
+{
+    StartOnPackage();
+    const X11Session::Property Net = X.GetProperty(Main, "_NET_WM_ICON_NAME");
+    EXPECT_EQ(Net.Type, "UTF8_STRING");
+    EXPECT_EQ(Net.Value, "Zubba Kibu package");
+    const X11Session::Property Icccm = X.GetProperty(Main, "WM_ICON_NAME");
+    EXPECT_EQ(Icccm.Type, "STRING");
+    EXPECT_EQ(Icccm.Value, "Zubba Kibu package");
+    EXPECT_EQ(X.GetProperty(Main, "_NET_WM_NAME").Value, MainTitle);
+    CloseAndWait();
+}
+
+// A right-click on the face, labels included, asks the window manager for
+// the window menu there, as one on the caption does; the edit boxes keep
+// their own menu. Asked only of a window manager that offers it.
+TEST_F(X11Viewer, RightClickOnTheFaceAsksForTheWindowMenu)
+{
+    X.SetRootAtoms("_NET_SUPPORTED", {"_NET_WM_NAME", "_GTK_SHOW_WINDOW_MENU"});
+    X.WatchRoot();
+    StartOnPackage();
+    struct Row {
+        const char* Where;
+        int X0, Y0;
+        bool Menu;
+    };
+    for (const Row& R : {Row{"gauge", 176, 143, true}, Row{"label", 211, 309, true}, Row{"edit box", 136, 310, false}}) {
+        SCOPED_TRACE(R.Where);
+        const std::vector<std::string> Point = At(R.X0, R.Y0);
+        X.Xdotool({"mousemove", "--sync", Point[0], Point[1], "click", "3"});
+        const auto Message = X.WaitForClientMessage("_GTK_SHOW_WINDOW_MENU", R.Menu ? 5000ms : 500ms);
+        ASSERT_EQ(Message.has_value(), R.Menu);
+        if (Message) {
+            EXPECT_EQ(Message->window, Main);
+            EXPECT_EQ(Message->format, 32);
+            EXPECT_EQ(std::to_string(static_cast<std::int32_t>(Message->data.data32[1])), Point[0]);
+            EXPECT_EQ(std::to_string(static_cast<std::int32_t>(Message->data.data32[2])), Point[1]);
+        } else {
+            X.Xdotool({"key", "Escape"}); // the box's own menu
+        }
+    }
+
+    X.DeleteRootProperty("_NET_SUPPORTED");
+    const std::vector<std::string> Face = At(176, 143);
+    X.Xdotool({"mousemove", "--sync", Face[0], Face[1], "click", "3"});
+    EXPECT_FALSE(X.WaitForClientMessage("_GTK_SHOW_WINDOW_MENU", 500ms)) << "not offered, not asked for";
+    CloseAndWait();
+}
+
+// ---- Under Wayland ----
+
+// A headless Weston of its own: a private runtime folder and socket, drawing
+// in memory; screenshots allowed (--debug).
+class Weston {
+public:
+    Weston()
+    {
+        Env_.Set("XDG_RUNTIME_DIR", Runtime_.Path()).Set("WAYLAND_DISPLAY", Socket_);
+        Server_ = std::make_unique<Child>(
+            std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + Socket_,
+                                     "--width=800", "--height=600", "--idle-time=0", "--no-config", "--debug"},
+            Env_, Runtime_.Path(), Log_ / "weston");
+        Ready_ = WaitUntil([&] { return fs::exists(Runtime_ / Socket_); }, 10s);
+    }
+    ~Weston()
+    {
+        Server_->Signal(SIGTERM);
+        Server_->Wait(5s);
+    }
+    bool Ready() const { return Ready_; }
+    // The environment a client of this compositor runs in.
+    const Environment& ClientEnvironment() const { return Env_; }
+    std::string Log() const { return ReadFile(Log_ / "weston"); }
+
+    QImage Screenshot() const
+    {
+        TempDir Shots;
+        const fs::path Before = fs::current_path();
+        fs::current_path(Shots.Path());
+        RunTool({"weston-screenshooter"}, Env_);
+        fs::current_path(Before);
+        for (const auto& Entry : fs::directory_iterator(Shots.Path()))
+            return QImage(QString::fromStdString(Entry.path().string()));
+        return {};
+    }
+
+private:
+    TempDir Runtime_, Log_;
+    std::string Socket_ = "kibu-test-" + std::to_string(::getpid());
+    Environment Env_;
+    std::unique_ptr<Child> Server_;
+    bool Ready_ = false;
+};
+
+int PixelsOf(const QImage& Image, kibu::ColorValue Colour)
+{
+    const QRgb Wanted = Rgb(Colour);
+    int Count = 0;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            Count += (Image.pixel(X, Y) & 0xFFFFFF) == Wanted ? 1 : 0;
+    return Count;
+}
+
+// The viewer comes up under Wayland and draws its gauge: batches 10, 20, 0,
+// 30, 5 on day 0 fill stages 0, 1, 3 and 4, and no other.
+TEST(Wayland, ViewerDrawsItsGauge)
+{
+    const Weston Compositor;
+    ASSERT_TRUE(Compositor.Ready()) << Compositor.Log();
+    TempDir Folder, Home, Log;
+    PackageImage::Valid("2.00").Fields(0, "0000.00.00", {10, 20, 0, 30, 5}).WriteTo(Folder / "DIVODODA.DAT");
+    Environment Env = Compositor.ClientEnvironment();
+    Env.Set("QT_QPA_PLATFORM", "wayland").Set("HOME", Home.Path());
+    Child App({KIBU_VIEWER_EXE}, Env, Folder.Path(), Log / "viewer");
+
+    using kibu::gauge::StageColors;
+    QImage Shot;
+    const bool Drawn = WaitUntil(
+        [&] {
+            Shot = Compositor.Screenshot();
+            return PixelsOf(Shot, StageColors[3]) > 0;
+        },
+        20s);
+    ASSERT_TRUE(Drawn) << ReadFile(Log / "viewer") << Compositor.Log();
+    for (const int Stage : {0, 1, 3, 4})
+        EXPECT_GT(PixelsOf(Shot, StageColors[Stage]), 200) << "stage " << Stage;
+    for (const int Stage : {2, 5, 6})
+        EXPECT_EQ(PixelsOf(Shot, StageColors[Stage]), 0) << "stage " << Stage;
+    EXPECT_FALSE(App.Wait(0ms)) << "still running\n" << ReadFile(Log / "viewer");
+    EXPECT_TRUE(Snapshot(Home.Path()).empty()) << "nothing written to the home folder";
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// The window suite's driver over Qt: events sent as the window system and
+// QTest send them, and the widgets read through Qt's accessibility.
+
+#include "Application.h"
+#include "QtBackend.h"
+#include "QtEventLog.h"
+#include "WindowDriver.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kibu::test {
+
+namespace {
+
+QAccessibleInterface* Accessible(TPictureArea& Area)
+{
+    return QAccessible::queryAccessibleInterface(QtPictureArea(Area));
+}
+
+class QtAccessibleEvents final : public AccessibleEvents {
+public:
+    Counts Take(TPictureArea& Area) override
+    {
+        QApplication::processEvents();
+        const QWidget* Widget = QtPictureArea(Area);
+        const Counts Result{Log_.Count(QAccessible::NameChanged, Widget),
+                            Log_.Count(QAccessible::DescriptionChanged, Widget)};
+        Log_.Clear();
+        return Result;
+    }
+
+private:
+    QtEventLog Log_;
+};
+
+class QtDriver final : public WindowDriver {
+public:
+    void ShowAndActivate(TForm& Form) override
+    {
+        Application.ShowMainForm();
+        QApplication::setActiveWindow(QtWidget(Form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(QtWidget(Form)));
+    }
+
+    void Resize(TForm& Form, int Width, int Height) override
+    {
+        QtWidget(Form)->resize(Width, Height);
+        QApplication::processEvents();
+    }
+
+    TSize MinimumClientSize(TForm& Form) override
+    {
+        const QSize Least = QtWidget(Form)->minimumSize();
+        return {Least.width(), Least.height()};
+    }
+
+    void SelectAll(TEdit& Box) override { QtEdit(Box)->selectAll(); }
+
+    void Type(TEdit& Box, const std::string& Text) override
+    {
+        QTest::keyClicks(QtEdit(Box), QString::fromStdString(Text));
+    }
+
+    void Click(TEdit& Box, TPoint At) override
+    {
+        QTest::mouseClick(QtEdit(Box), Qt::LeftButton, Qt::NoModifier, QPoint(At.X, At.Y));
+    }
+
+    void PressTab(TForm&, bool Backwards) override
+    {
+        QTest::keyClick(QApplication::focusWidget(), Backwards ? Qt::Key_Backtab : Qt::Key_Tab);
+    }
+
+    TBounds SystemBounds(TControl& Control) override
+    {
+        QWidget* Widget = nullptr;
+        if (auto* Label = dynamic_cast<TLabel*>(&Control))
+            Widget = QtLabel(*Label);
+        else if (auto* Box = dynamic_cast<TEdit*>(&Control))
+            Widget = QtEdit(*Box);
+        else if (auto* Area = dynamic_cast<TPictureArea*>(&Control))
+            Widget = QtPictureArea(*Area);
+        const QRect R = Widget != nullptr ? Widget->geometry() : QRect();
+        return {R.x(), R.y(), R.width(), R.height()};
+    }
+
+    TPoint ClientToScreen(TForm& Form, TPoint Client) override
+    {
+        const QPoint P = QtWidget(Form)->mapToGlobal(QPoint(Client.X, Client.Y));
+        return {P.x(), P.y()};
+    }
+
+    std::string AccessibleName(TPictureArea& Area) override
+    {
+        return Accessible(Area)->text(QAccessible::Name).toStdString();
+    }
+
+    std::string AccessibleDescription(TPictureArea& Area) override
+    {
+        return Accessible(Area)->text(QAccessible::Description).toStdString();
+    }
+
+    TBounds AccessibleBounds(TPictureArea& Area) override
+    {
+        const QRect R = Accessible(Area)->rect();
+        return {R.x(), R.y(), R.width(), R.height()};
+    }
+
+    std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() override
+    {
+        return std::make_unique<QtAccessibleEvents>();
+    }
+};
+
+} // namespace
+
+WindowDriver& Driver()
+{
+    static QtDriver Qt;
+    return Qt;
+}
+
+} // namespace kibu::test

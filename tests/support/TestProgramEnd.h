@@ -1,0 +1,29 @@
+#pragma once
+// How a test program ends once its results are out. Under Wine on a loaded
+// machine a process has been seen to hang in its exit after every test had
+// passed: the program says that its results are out (tools/wine-run watches
+// for the line and runs a program that hangs after it once more), and ends
+// itself at once.
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kibu::test {
+
+inline constexpr const char* ResultsOutLine = "kibu-test: results are out";
+
+inline int EndTestProgram(int Result)
+{
+#ifdef _WIN32
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", ResultsOutLine);
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(Result));
+#endif
+    return Result;
+}
+
+} // namespace kibu::test

@@ -1,0 +1,61 @@
+#pragma once
+// What the window suite (tests/window/) needs of a backend beyond the
+// platform's own classes: acting on the window as the user and the window
+// system do, and reading it as the system and assistive technology see it.
+// Each backend's test folder supplies one (QtDriver.cpp, Win32Driver.cpp), so
+// a behaviour every backend promises is written once and run on each.
+
+#include "Controls.h"
+#include "Form.h"
+
+#include <memory>
+#include <string>
+
+namespace kibu::test {
+
+// Announcements to assistive technology about a picture area, from its making on.
+class AccessibleEvents {
+public:
+    virtual ~AccessibleEvents() = default;
+    // How many of each kind arrived since the last call; the count starts over.
+    struct Counts {
+        int Name = 0, Description = 0;
+    };
+    virtual Counts Take(TPictureArea& Area) = 0;
+};
+
+class WindowDriver {
+public:
+    virtual ~WindowDriver() = default;
+
+    // Shows the form as the program does and makes it the active window.
+    virtual void ShowAndActivate(TForm& Form) = 0;
+    // The user resizes the client area; the window's events have run on return.
+    virtual void Resize(TForm& Form, int Width, int Height) = 0;
+    // The least client size the user can drag the window to: the form's
+    // least outer size less the window system's frame.
+    virtual TSize MinimumClientSize(TForm& Form) = 0;
+
+    // The user selects a box's whole text, types into the focused box, presses
+    // the left button at a point of a box, or presses Tab (Shift+Tab).
+    virtual void SelectAll(TEdit& Box) = 0;
+    virtual void Type(TEdit& Box, const std::string& Text) = 0;
+    virtual void Click(TEdit& Box, TPoint At) = 0;
+    virtual void PressTab(TForm& Form, bool Backwards) = 0;
+
+    // Where the window system has the control, in client coordinates.
+    virtual TBounds SystemBounds(TControl& Control) = 0;
+    virtual TPoint ClientToScreen(TForm& Form, TPoint Client) = 0;
+
+    // A picture area as assistive technology reads it; bounds on the screen.
+    virtual std::string AccessibleName(TPictureArea& Area) = 0;
+    virtual std::string AccessibleDescription(TPictureArea& Area) = 0;
+    virtual TBounds AccessibleBounds(TPictureArea& Area) = 0;
+    // Starts listening; the events arrive while the object lives.
+    virtual std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() = 0;
+};
+
+// The backend's driver.
+WindowDriver& Driver();
+
+} // namespace kibu::test

@@ -1,0 +1,295 @@
+// The window as Win32 has it: styles and limits as the system sees them, the
+// boxes' own settings, the hit test, and the client object screen readers read.
+
+#include "Gauge.h"
+#include "Win32TestSupport.h"
+#include "WindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <oleacc.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace kibu::test;
+
+class Win32WindowTest : public WindowFixture {
+protected:
+    Win32WindowTest() : WindowFixture(PackageImage::Valid("2.00").Fields(1234, "0000.00.00", {10, 20, 0, 30, 5})) {}
+
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        Window = Win32Handle(*Form);
+    }
+
+    HWND Window = nullptr;
+};
+
+TEST_F(Win32WindowTest, WindowAsTheSystemSeesIt)
+{
+    wchar_t Class[64] = {};
+    GetClassNameW(Window, Class, 64);
+    EXPECT_STREQ(Class, L"TfrmMain");
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    EXPECT_EQ(Client.right, 352);
+    EXPECT_EQ(Client.bottom, 326);
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_STYLE));
+    EXPECT_TRUE(Style & WS_SYSMENU);
+    EXPECT_TRUE(Style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(Style & WS_MINIMIZEBOX);
+    EXPECT_TRUE(Style & WS_THICKFRAME) << "sizeable";
+    EXPECT_FALSE(GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
+    EXPECT_FALSE(IsWindowVisible(Window));
+
+    MINMAXINFO Limits{};
+    SendMessageW(Window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Limits));
+    EXPECT_EQ(Limits.ptMinTrackSize.x, 360);
+    EXPECT_EQ(Limits.ptMinTrackSize.y, 280);
+}
+
+// Both two-line labels fit their 26 pixels in the font the system gives the
+// layout's "MS Sans Serif".
+TEST_F(Win32WindowTest, LabelsFitInTheSystemsFont)
+{
+    HDC Dc = GetDC(Window);
+    const HGDIOBJ Old = SelectObject(Dc, Win32Form(*Form).Font);
+    for (TLabel* Label : {Form->lblKibuSum, Form->lblDayCount}) {
+        const std::wstring Text = Wide(Label->Caption());
+        RECT Box{0, 0, Label->Bounds().Width, 0};
+        DrawTextW(Dc, Text.c_str(), -1, &Box, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_LE(Box.bottom, Label->Bounds().Height) << Label->Caption();
+        EXPECT_LE(Box.right, Label->Bounds().Width) << Label->Caption();
+    }
+    SIZE Days{};
+    GetTextExtentPoint32W(Dc, L"days", 4, &Days);
+    EXPECT_EQ(Form->Label1->Bounds().Width, Days.cx) << "sized to its text";
+    SelectObject(Dc, Old);
+    ReleaseDC(Window, Dc);
+}
+
+TEST_F(Win32WindowTest, BoxesAreReadOnlyTabStopsLimitedToThreeTypedCharacters)
+{
+    for (TEdit* Box : {Form->edKibuSum, Form->edDayCount}) {
+        const HWND Edit = Win32Handle(*Box);
+        const auto Style = static_cast<DWORD>(GetWindowLongPtrW(Edit, GWL_STYLE));
+        EXPECT_TRUE(Style & ES_READONLY);
+        EXPECT_TRUE(Style & WS_TABSTOP);
+        EXPECT_FALSE(Style & ES_NOHIDESEL) << "the selection hides without the focus";
+        EXPECT_EQ(SendMessageW(Edit, EM_GETLIMITTEXT, 0, 0), 3);
+        EXPECT_EQ(GetParent(Edit), Window);
+    }
+    const HWND Sum = Win32Handle(*Form->edKibuSum), Days = Win32Handle(*Form->edDayCount);
+    EXPECT_EQ(GetNextDlgTabItem(Window, nullptr, FALSE), Sum) << "tab order 0 first";
+    EXPECT_EQ(GetNextDlgTabItem(Window, Sum, FALSE), Days);
+    EXPECT_EQ(GetNextDlgTabItem(Window, Days, FALSE), Sum) << "Tab cycles the two boxes";
+    EXPECT_EQ(GetNextDlgTabItem(Window, Sum, TRUE), Days) << "Shift+Tab too";
+    EXPECT_EQ(GetWindow(Days, GW_HWNDNEXT), nullptr) << "the boxes are the only child windows; the gauge has none";
+}
+
+TEST_F(Win32WindowTest, TheFaceAnswersAsTheCaptionTheBoxesAsThemselves)
+{
+    Application.ShowMainForm();
+    const auto HitAt = [&](HWND Target, int X, int Y) {
+        POINT P{X, Y};
+        ClientToScreen(Window, &P);
+        return SendMessageW(Target, WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y));
+    };
+    EXPECT_EQ(HitAt(Window, 176, 143), HTCAPTION) << "the gauge";
+    EXPECT_EQ(HitAt(Window, 60, 305), HTCAPTION) << "a label";
+    EXPECT_EQ(HitAt(Win32Handle(*Form->edKibuSum), 130, 310), HTCLIENT) << "a box";
+    RECT Outer{};
+    GetWindowRect(Window, &Outer);
+    EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(Outer.right - 1, Outer.bottom - 1)), HTBOTTOMRIGHT)
+        << "the frame still sizes";
+}
+
+// A size message that changes nothing (the window manager of a desktop under
+// Wine confirming a place) is no resize: the selection made on activation stays.
+TEST_F(Win32WindowTest, SizeMessageOfTheSameSizeIsNoResize)
+{
+    Application.ShowMainForm();
+    SendMessageW(Win32Handle(*Form->edKibuSum), EM_SETSEL, 0, -1);
+    SendMessageW(Window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Form->ClientWidth(), Form->ClientHeight()));
+    EXPECT_EQ(Form->edKibuSum->SelLength(), 4);
+}
+
+// The window as a screen reader reads it (MSAA).
+
+constexpr LONG GaugeId = 1;
+
+class Win32AccessibleTest : public Win32WindowTest {
+protected:
+    Com<IAccessible> ClientObject() { return kibu::test::ClientObject(Window); }
+    // The dial in screen coordinates: left, top, width, height.
+    std::array<LONG, 4> DialOnScreen() const
+    {
+        const kibu::Rect Dial = kibu::gauge::ComputeGeometry(Form->ClientWidth(), Form->ClientHeight()).Dial;
+        POINT TopLeft{Dial.Left, Dial.Top};
+        ClientToScreen(Window, &TopLeft);
+        return {TopLeft.x, TopLeft.y, Dial.Right - Dial.Left, Dial.Bottom - Dial.Top};
+    }
+    static std::array<LONG, 4> Location(IAccessible& Object, LONG Id)
+    {
+        std::array<LONG, 4> R{-1, -1, -1, -1};
+        EXPECT_EQ(Object.accLocation(&R[0], &R[1], &R[2], &R[3], ChildId(Id)), S_OK);
+        return R;
+    }
+};
+
+TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
+{
+    Application.ShowMainForm();
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    VARIANT Role;
+    ASSERT_EQ(Client->get_accRole(ChildId(CHILDID_SELF), &Role), S_OK);
+    EXPECT_EQ(V_I4(&Role), ROLE_SYSTEM_CLIENT) << "the client area itself stays the system's";
+    BSTR Text = nullptr;
+    Client->get_accName(ChildId(CHILDID_SELF), &Text);
+    EXPECT_EQ(Take(Text), "Zubba Kibu package V2.00");
+
+    LONG Count = 0;
+    ASSERT_EQ(Client->get_accChildCount(&Count), S_OK);
+    ASSERT_EQ(Count, 3);
+    VARIANT Children[3];
+    LONG Got = 0;
+    ASSERT_EQ(AccessibleChildren(Client.get(), 0, 3, Children, &Got), S_OK);
+    ASSERT_EQ(Got, 3);
+    ASSERT_EQ(V_VT(&Children[0]), VT_I4) << "the gauge: an element of the client object, no window";
+    EXPECT_EQ(V_I4(&Children[0]), GaugeId);
+    const HWND Boxes[] = {Win32Handle(*Form->edKibuSum), Win32Handle(*Form->edDayCount)};
+    for (int I = 1; I < 3; ++I) {
+        ASSERT_EQ(V_VT(&Children[I]), VT_DISPATCH) << "child " << I;
+        Com<IAccessible> Box;
+        {
+            IAccessible* Object = nullptr;
+            V_DISPATCH(&Children[I])->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&Object));
+            Box.reset(Object);
+        }
+        HWND BoxWindow = nullptr;
+        ASSERT_TRUE(Box);
+        EXPECT_EQ(WindowFromAccessibleObject(Box.get(), &BoxWindow), S_OK);
+        EXPECT_EQ(BoxWindow, Boxes[I - 1]) << "then the boxes in tab order";
+        VariantClear(&Children[I]);
+    }
+
+    ASSERT_EQ(Client->get_accRole(ChildId(GaugeId), &Role), S_OK);
+    EXPECT_EQ(V_VT(&Role), VT_I4);
+    EXPECT_EQ(V_I4(&Role), ROLE_SYSTEM_CHART);
+    ASSERT_EQ(Client->get_accName(ChildId(GaugeId), &Text), S_OK);
+    EXPECT_EQ(Take(Text), "Ripeness");
+    ASSERT_EQ(Client->get_accDescription(ChildId(GaugeId), &Text), S_OK);
+    EXPECT_EQ(Take(Text), "Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit.");
+    VARIANT State;
+    ASSERT_EQ(Client->get_accState(ChildId(GaugeId), &State), S_OK);
+    EXPECT_EQ(V_I4(&State) & (STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_INVISIBLE), 0) << "shown, never focused";
+    EXPECT_EQ(Location(*Client, GaugeId), DialOnScreen());
+    HWND Owner = nullptr;
+    EXPECT_EQ(WindowFromAccessibleObject(Client.get(), &Owner), S_OK);
+    EXPECT_EQ(Owner, Window);
+
+    // Navigation agrees with the list.
+    VARIANT Next;
+    ASSERT_EQ(Client->accNavigate(NAVDIR_FIRSTCHILD, ChildId(CHILDID_SELF), &Next), S_OK);
+    EXPECT_EQ(V_VT(&Next), VT_I4);
+    EXPECT_EQ(V_I4(&Next), GaugeId);
+    ASSERT_EQ(Client->accNavigate(NAVDIR_NEXT, ChildId(GaugeId), &Next), S_OK);
+    ASSERT_EQ(V_VT(&Next), VT_DISPATCH) << "the first box";
+    VariantClear(&Next);
+    EXPECT_EQ(Client->accNavigate(NAVDIR_PREVIOUS, ChildId(GaugeId), &Next), S_FALSE) << "nothing before the gauge";
+}
+
+// A screen reader told of a new description asks the event's object for it.
+TEST_F(Win32AccessibleTest, AnEventLeadsToTheNewDescription)
+{
+    Application.ShowMainForm();
+    WinEventRecorder Recorder;
+    ASSERT_TRUE(Recorder.Hooked());
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    Recorder.Take(Window);
+    kibu::Package.DaysOpen = 31;
+    kibu::Package.BatchCounts = {8, 12, 0, 0, 23};
+    Form->DistributeStages();
+    EXPECT_EQ(Recorder.Take(Window),
+              (std::vector<WinEvent>{{EVENT_OBJECT_DESCRIPTIONCHANGE, Window, OBJID_CLIENT, GaugeId}}));
+    IAccessible* Source = nullptr;
+    VARIANT Id;
+    ASSERT_EQ(AccessibleObjectFromEvent(Window, static_cast<DWORD>(OBJID_CLIENT), GaugeId, &Source, &Id), S_OK);
+    const Com<IAccessible> Held(Source);
+    BSTR Text = nullptr;
+    ASSERT_EQ(Source->get_accDescription(Id, &Text), S_OK);
+    EXPECT_EQ(Take(Text), "Stage 5: 8 fruit. Stage 6: 35 fruit.");
+}
+
+TEST_F(Win32AccessibleTest, TheGaugesBoundsFollowTheDial)
+{
+    Application.ShowMainForm();
+    WinEventRecorder Recorder;
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    Recorder.Take(Window);
+    const auto Before = Location(*Client, GaugeId);
+    SetWindowPos(Window, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+    const auto After = Location(*Client, GaugeId);
+    EXPECT_EQ(After, DialOnScreen());
+    EXPECT_NE(After, Before);
+    const std::vector<WinEvent> Events = Recorder.Take(Window);
+    EXPECT_NE(std::find(Events.begin(), Events.end(),
+                        WinEvent{EVENT_OBJECT_LOCATIONCHANGE, Window, OBJID_CLIENT, GaugeId}),
+              Events.end())
+        << "the move is announced";
+}
+
+// A screen reader's pointer over the dial finds the gauge, while a press
+// there is still a press on the face, which handles like the caption.
+TEST_F(Win32AccessibleTest, PointingAtTheDialFindsTheGaugeAndPressesTheFace)
+{
+    Application.ShowMainForm();
+    const Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    const auto Dial = DialOnScreen();
+    const auto HitAt = [&](int X, int Y) {
+        VARIANT Hit;
+        EXPECT_EQ(Client->accHitTest(X, Y, &Hit), S_OK);
+        const LONG Result = V_VT(&Hit) == VT_I4 ? V_I4(&Hit) : -1;
+        VariantClear(&Hit);
+        return Result;
+    };
+    for (const auto& [X, Y] : {std::pair{Dial[0] + Dial[2] / 2, Dial[1] + Dial[3] / 2}, std::pair{Dial[0], Dial[1]},
+                               std::pair{Dial[0] + Dial[2] - 1, Dial[1] + Dial[3] - 1}}) {
+        EXPECT_EQ(HitAt(X, Y), GaugeId) << X << "," << Y;
+        EXPECT_EQ(SendMessageW(Window, WM_NCHITTEST, 0, MAKELPARAM(X, Y)), HTCAPTION) << X << "," << Y;
+        POINT InClient{X, Y};
+        ScreenToClient(Window, &InClient);
+        EXPECT_EQ(ChildWindowFromPointEx(Window, InClient, CWP_ALL), Window) << "no window over the dial";
+    }
+    POINT Label{60, 305};
+    ClientToScreen(Window, &Label);
+    EXPECT_EQ(HitAt(Label.x, Label.y), CHILDID_SELF) << "a label is the face";
+    POINT Box{130, 310};
+    ClientToScreen(Window, &Box);
+    EXPECT_EQ(HitAt(Box.x, Box.y), -1) << "a box is an object of its own";
+}
+
+// A screen reader may hold the object past the window; it then fails cleanly.
+TEST_F(Win32AccessibleTest, AnObjectHeldPastTheWindowIsDisconnected)
+{
+    Com<IAccessible> Client = ClientObject();
+    ASSERT_TRUE(Client);
+    Application.DestroyMainForm();
+    LONG Count = 0;
+    EXPECT_EQ(Client->get_accChildCount(&Count), CO_E_OBJNOTCONNECTED);
+    BSTR Text = nullptr;
+    EXPECT_EQ(Client->get_accName(ChildId(GaugeId), &Text), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(Text, nullptr);
+}
+
+} // namespace
