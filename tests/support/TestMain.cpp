@@ -1,5 +1,6 @@
 // The main of the test programs that need no window.
 
+#include "AccessViolations.h"
 #include "TestProgramEnd.h"
 
 #include <gtest/gtest.h>
@@ -7,5 +8,8 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+    kibu::test::AccessViolations::Watch();
+#endif
     return kibu::test::EndTestProgram(RUN_ALL_TESTS());
 }

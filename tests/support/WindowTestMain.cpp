@@ -1,5 +1,6 @@
 // Runs GoogleTest inside the program's application object.
 
+#include "AccessViolations.h"
 #include "Application.h"
 #include "TestProgramEnd.h"
 
@@ -10,7 +11,9 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-#ifndef _WIN32
+#ifdef _WIN32
+    kibu::test::AccessViolations::Watch();
+#else
     // Headless unless a platform is asked for; test discovery runs us too.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif

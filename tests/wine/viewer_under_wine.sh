@@ -50,9 +50,10 @@ make_package() {
   truncate -s "$size" "$file"
 }
 
-# Starts the viewer in a folder; its exit status lands in $work/status.
+# Starts the viewer in a folder; its exit status lands in $work/status. Wine
+# logs every exception the viewer raises, swallowed or not, into $work/seh.log.
 start_viewer() {
-  (cd "$1" && "$wine_run" "$exe" >/dev/null 2>&1; echo $? >"$work/status") &
+  (cd "$1" && WINEDEBUG=+seh "$wine_run" "$exe" >/dev/null 2>>"$work/seh.log"; echo $? >"$work/status") &
   viewers+=($!)
 }
 # Closes a window with a key (Return, Escape, alt+F4), as a user would; tries
@@ -225,6 +226,9 @@ else
   [ -n "$win" ] && press "$win" alt+F4
   expect_eq "exit code" "$(wait_for_exit)" 0
 fi
+
+echo "== no access violation at any start or end"
+expect_eq "access violations (c0000005) logged by Wine" "$(grep -c c0000005 "$work/seh.log")" 0
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
