@@ -1,6 +1,7 @@
 // The gauge painted by GDI into a memory bitmap, against filling that bitmap,
-// at the design size and at 3840x2160: median times of many paints, and their
-// ratio. A console program, run under Wine by ./dev bench.
+// at the design size, at 3840x2160, and at 3840x2160 for a 200% display (the
+// window's 1920x1080 drawn at twice the size): median times of many paints,
+// and their ratio. A console program, run under Wine by ./dev bench.
 
 #include "GdiCanvas.h"
 #include "GdiRender.h"
@@ -51,10 +52,19 @@ int main()
     const COLORREF Face = GetSysColor(COLOR_BTNFACE);
     const HBRUSH FaceBrush = CreateSolidBrush(Face);
     // The window's font, as the form makes it.
-    const HFONT Font = CreateGdiFont(TFont{});
     int Failures = 0;
     std::printf("%-44s %8s %8s %8s\n", "GDI under Wine, memory bitmap", "fill us", "paint us", "ratio");
-    for (const SIZE Size : {SIZE{kibu::DesignClientWidth, kibu::DesignClientHeight}, SIZE{3840, 2160}}) {
+    struct Case {
+        SIZE Size; // device pixels
+        int Percent; // the display's scale
+    };
+    for (const Case C : {Case{{kibu::DesignClientWidth, kibu::DesignClientHeight}, 100}, Case{{3840, 2160}, 100},
+                         Case{{3840, 2160}, 200}}) {
+        const SIZE Size = C.Size;
+        const double Scale = C.Percent / 100.0;
+        const int Width = static_cast<int>(Size.cx / Scale), Height = static_cast<int>(Size.cy / Scale);
+        // The window's font, as the form makes it for the display.
+        const HFONT Font = CreateGdiFont(TFont{}, 96 * C.Percent / 100);
         BITMAPINFO Info{};
         Info.bmiHeader.biSize = sizeof Info.bmiHeader;
         Info.bmiHeader.biWidth = Size.cx;
@@ -76,27 +86,27 @@ int main()
         const double Fill = MedianMicros([&] { FillRect(Dc, &All, FaceBrush); });
         const double Paint = MedianMicros([&] {
             FillRect(Dc, &All, FaceBrush);
-            Canvas.Begin(Dc, Font, 0);
-            kibu::DrawGauge(Canvas, Size.cx, Size.cy, Totals, Face);
+            Canvas.Begin(Dc, Font, 0, Scale);
+            kibu::DrawGauge(Canvas, Width, Height, Totals, Face);
             Canvas.End();
         });
         // The gauge is there: the rim is black at the left of the dial.
-        const kibu::gauge::Geometry G = kibu::gauge::ComputeGeometry(Size.cx, Size.cy);
+        const kibu::gauge::Geometry G = kibu::gauge::ComputeGeometry(Width, Height);
         bool Rim = false;
         for (int X = G.Dial.Left - 1; X <= G.Dial.Left + 1; ++X)
-            Rim = Rim || GetPixel(Dc, X, G.Centre.Y) == 0;
+            Rim = Rim || GetPixel(Dc, static_cast<int>(X * Scale), static_cast<int>(G.Centre.Y * Scale)) == 0;
         if (!Rim) {
-            std::fprintf(stderr, "the gauge was not drawn at %ldx%ld\n", Size.cx, Size.cy);
+            std::fprintf(stderr, "the gauge was not drawn at %ldx%ld, %d%%\n", Size.cx, Size.cy, C.Percent);
             ++Failures;
         }
         char Label[64];
-        std::snprintf(Label, sizeof Label, "gauge paint / bitmap fill, %ldx%ld", Size.cx, Size.cy);
+        std::snprintf(Label, sizeof Label, "gauge paint / bitmap fill, %ldx%ld at %d%%", Size.cx, Size.cy, C.Percent);
         std::printf("%-44s %8.1f %8.1f %7.2fx\n", Label, Fill, Paint, Fill > 0 ? Paint / Fill : 0.0);
         SelectObject(Dc, Old);
         DeleteObject(Bitmap);
         DeleteDC(Dc);
+        DeleteObject(Font);
     }
-    DeleteObject(Font);
     DeleteObject(FaceBrush);
     return Failures == 0 ? 0 : 1;
 }

@@ -71,6 +71,25 @@ void TForm::SetConstraints(const TSizeConstraints& Limits)
     Peer_->ApplyConstraints();
 }
 
+namespace {
+
+std::int32_t ClientLimit(std::int32_t Outer, std::int32_t Frame)
+{
+    return Outer > 0 ? std::max(Outer - Frame, 1) : 0;
+}
+
+} // namespace
+
+TSize TForm::MinClientSize() const
+{
+    return {ClientLimit(Constraints_.MinWidth, DesignFrame.Width), ClientLimit(Constraints_.MinHeight, DesignFrame.Height)};
+}
+
+TSize TForm::MaxClientSize() const
+{
+    return {ClientLimit(Constraints_.MaxWidth, DesignFrame.Width), ClientLimit(Constraints_.MaxHeight, DesignFrame.Height)};
+}
+
 void TForm::SetDoubleBuffered(bool On)
 {
     DoubleBuffered_ = On;

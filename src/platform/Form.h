@@ -29,6 +29,11 @@ struct TSizeConstraints {
     bool operator==(const TSizeConstraints&) const = default;
 };
 
+// The outer frame of the system the window was laid out on: the design's 360
+// by 360 around a 352 by 326 client area. Outer sizes are given for it; on a
+// system with another frame the window keeps the same client sizes.
+inline constexpr TSize DesignFrame{8, 34};
+
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
 
@@ -69,6 +74,9 @@ public:
     void SetBorderIcons(TBorderIcons Icons);
     const TSizeConstraints& Constraints() const { return Constraints_; }
     void SetConstraints(const TSizeConstraints& Limits);
+    // The client sizes the constraints allow; 0: no limit.
+    TSize MinClientSize() const;
+    TSize MaxClientSize() const;
     TPosition Position() const { return Position_; }
     void SetPosition(TPosition Where) { Position_ = Where; }
     bool KeyPreview() const { return KeyPreview_; }

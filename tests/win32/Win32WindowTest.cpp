@@ -48,10 +48,14 @@ TEST_F(Win32WindowTest, WindowAsTheSystemSeesIt)
     EXPECT_FALSE(GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_CONTEXTHELP);
     EXPECT_FALSE(IsWindowVisible(Window));
 
+    // The least outer size is the design's 360 by 280 on this system's frame:
+    // the client area can shrink to 352 by 246, as on the design's system.
     MINMAXINFO Limits{};
     SendMessageW(Window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&Limits));
-    EXPECT_EQ(Limits.ptMinTrackSize.x, 360);
-    EXPECT_EQ(Limits.ptMinTrackSize.y, 280);
+    RECT Least{0, 0, 352, 246};
+    AdjustWindowRectEx(&Least, Style, FALSE, static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_EXSTYLE)));
+    EXPECT_EQ(Limits.ptMinTrackSize.x, Least.right - Least.left);
+    EXPECT_EQ(Limits.ptMinTrackSize.y, Least.bottom - Least.top);
 }
 
 // Both two-line labels fit their 26 pixels in the font the system gives the
@@ -118,6 +122,72 @@ TEST_F(Win32WindowTest, SizeMessageOfTheSameSizeIsNoResize)
     SendMessageW(Win32Handle(*Form->edKibuSum), EM_SETSEL, 0, -1);
     SendMessageW(Window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Form->ClientWidth(), Form->ClientHeight()));
     EXPECT_EQ(Form->edKibuSum->SelLength(), 4);
+}
+
+// Moved to a monitor of another scale, the window is laid out again for it:
+// the same layout in logical pixels, drawn at the new resolution, its text
+// the same size in points and still whole in its labels.
+TEST_F(Win32WindowTest, AnotherMonitorsScaleLaysTheWindowOutAgain)
+{
+    Application.ShowMainForm();
+    const auto Rect = [&](HWND Child) {
+        RECT R{};
+        GetWindowRect(Child, &R);
+        MapWindowPoints(nullptr, Window, reinterpret_cast<POINT*>(&R), 2);
+        return std::array<LONG, 4>{R.left, R.top, R.right - R.left, R.bottom - R.top};
+    };
+    for (const int Dpi : {120, 144, 192, 96}) {
+        SCOPED_TRACE(std::to_string(Dpi) + " dpi");
+        const auto Scaled = [Dpi](int Logical) { return MulDiv(Logical, Dpi, 96); };
+        // The system suggests a place and size; here a client area of 400 by 350 logical pixels.
+        RECT Outer{}, Client{};
+        GetWindowRect(Window, &Outer);
+        GetClientRect(Window, &Client);
+        const RECT Suggested{Outer.left + 10, Outer.top + 10,
+                             Outer.left + 10 + Outer.right - Outer.left - Client.right + Scaled(400),
+                             Outer.top + 10 + Outer.bottom - Outer.top - Client.bottom + Scaled(350)};
+        SendMessageW(Window, WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<LPARAM>(&Suggested));
+
+        GetWindowRect(Window, &Outer);
+        EXPECT_TRUE(EqualRect(&Outer, &Suggested)) << "the suggested place and size taken";
+        GetClientRect(Window, &Client);
+        EXPECT_EQ(Client.right, Scaled(400));
+        EXPECT_EQ(Client.bottom, Scaled(350));
+        EXPECT_EQ(Form->ClientWidth(), 400) << "logical pixels";
+        EXPECT_EQ(Form->ClientHeight(), 350) << "logical pixels";
+        const auto Box = [&](int L, int T, int W, int H) {
+            return std::array<LONG, 4>{Scaled(L), Scaled(T), Scaled(L + W) - Scaled(L), Scaled(T + H) - Scaled(T)};
+        };
+        // 48 wider and 24 taller than designed: the boxes keep their anchored distances.
+        EXPECT_EQ(Rect(Win32Handle(*Form->edKibuSum)), Box(120, 324, 33, 21));
+        EXPECT_EQ(Rect(Win32Handle(*Form->edDayCount)), Box(322, 324, 33, 21));
+
+        // The boxes' font and the gauge's are the window's, 8 points at this resolution.
+        const HFONT Font = Win32Form(*Form).Font;
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(Win32Handle(*Form->edKibuSum), WM_GETFONT, 0, 0)), Font);
+        LOGFONTW Face{};
+        ASSERT_NE(GetObjectW(Font, sizeof Face, &Face), 0);
+        EXPECT_EQ(Face.lfHeight, Dpi == 96 ? -11 : -MulDiv(8, Dpi, 72));
+        HDC Dc = GetDC(Window);
+        {
+            TGdiCanvas Canvas;
+            Canvas.Begin(Dc, Font, 0, Dpi / 96.0);
+            EXPECT_EQ(Canvas.FontSize(), 8);
+            Canvas.End();
+        }
+        const HGDIOBJ Old = SelectObject(Dc, Font);
+        for (TLabel* Label : {Form->lblKibuSum, Form->lblDayCount}) {
+            const std::wstring Text = Wide(Label->Caption());
+            const RECT Room = Win32Form(*Form).DeviceRect(Label->Bounds());
+            RECT Needed{0, 0, Room.right - Room.left, 0};
+            DrawTextW(Dc, Text.c_str(), -1, &Needed, DT_CALCRECT | DT_WORDBREAK);
+            EXPECT_LE(Needed.bottom, Room.bottom - Room.top) << Label->Caption();
+            EXPECT_LE(Needed.right, Room.right - Room.left) << Label->Caption();
+        }
+        SelectObject(Dc, Old);
+        ReleaseDC(Window, Dc);
+
+    }
 }
 
 // The window as a screen reader reads it (MSAA).

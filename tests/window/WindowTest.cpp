@@ -84,7 +84,7 @@ TEST_F(WindowTest, BottomRowFollowsItsAnchors)
         {Form->Label1, {312, 304, Days.Width, Days.Height}, true},
     };
     const TSize Least = Driver().MinimumClientSize(*Form);
-    ASSERT_EQ(Least.Width, 352) << "the starting width";
+    EXPECT_EQ(Least, (TSize{352, 246})) << "the starting width; 280 less the design's frame";
     for (const auto& [W, H] : {std::pair{352, 326}, {700, 520}, {Least.Width, Least.Height}, {1000, 330}}) {
         Driver().Resize(*Form, W, H);
         ASSERT_EQ(Form->ClientWidth(), W);

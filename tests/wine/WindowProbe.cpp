@@ -12,11 +12,15 @@
 //   window_probe --resources EXE
 //                            the icon group MAINICON's image sizes, the
 //                            manifest's dependency, the version block's texts.
-//   window_probe --gauge-samples
+//   window_probe --layout TITLE
+//                            the client size and each child window's class
+//                            and place in the client area, one per line.
+//   window_probe --gauge-samples [PERCENT]
 //                            the tests' sample points of the gauge of a
 //                            package holding the sample batches on its first
-//                            day, in a window of the design size: X Y, then
-//                            RRGGBB or "face", then what it is, one per line.
+//                            day, in a window of the design size shown at
+//                            PERCENT (100 unless given): X Y in device pixels,
+//                            then RRGGBB or "face", then what it is, one per line.
 
 #include "GaugeSamples.h"
 #include "WindowDesign.h"
@@ -179,13 +183,33 @@ int PrintAccessible(HWND Window)
     return 0;
 }
 
-int PrintGaugeSamples()
+BOOL CALLBACK PrintChildPlace(HWND Child, LPARAM Parent)
+{
+    wchar_t Class[64] = {};
+    GetClassNameW(Child, Class, 64);
+    RECT R{};
+    GetWindowRect(Child, &R);
+    MapWindowPoints(nullptr, reinterpret_cast<HWND>(Parent), reinterpret_cast<POINT*>(&R), 2);
+    std::printf("child %s %ld,%ld %ldx%ld\n", Utf8(Class).c_str(), R.left, R.top, R.right - R.left, R.bottom - R.top);
+    return TRUE;
+}
+
+int PrintLayout(HWND Window)
+{
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    std::printf("client %ldx%ld\n", Client.right, Client.bottom);
+    EnumChildWindows(Window, PrintChildPlace, reinterpret_cast<LPARAM>(Window));
+    return 0;
+}
+
+int PrintGaugeSamples(int Percent)
 {
     using namespace kibu::test;
     constexpr std::uint32_t Face = 0x1000000; // no colour: the face's is the system's
     for (const GaugeSample& Sample : GaugeSamples) {
         const int W = kibu::DesignClientWidth, H = kibu::DesignClientHeight;
-        const PixelAt P = GaugePoint(W, H, Sample.Degrees, SampleDistance(Sample, W, H));
+        const PixelAt P = GaugePoint(W, H, Sample.Degrees, SampleDistance(Sample, W, H), Percent / 100.0);
         const std::uint32_t Colour = SampleColour(Sample, SamplePackage, Face);
         if (Colour == Face)
             std::printf("%d %d face %s\n", P.X, P.Y, Sample.What);
@@ -199,8 +223,14 @@ int PrintGaugeSamples()
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc == 2 && std::wstring(argv[1]) == L"--gauge-samples")
-        return PrintGaugeSamples();
+    // Windows as they are on the screen, in device pixels, at any display scale.
+    SetProcessDPIAware();
+    if ((argc == 2 || argc == 3) && std::wstring(argv[1]) == L"--gauge-samples")
+        return PrintGaugeSamples(argc == 3 ? std::stoi(argv[2]) : 100);
+    if (argc == 3 && std::wstring(argv[1]) == L"--layout") {
+        const HWND Window = FindWindowW(nullptr, argv[2]);
+        return Window != nullptr ? PrintLayout(Window) : 1;
+    }
     if (argc == 3 && std::wstring(argv[1]) == L"--resources")
         return PrintResources(argv[2]);
     if (argc == 3 && std::wstring(argv[1]) == L"--accessible") {
@@ -208,7 +238,8 @@ int wmain(int argc, wchar_t** argv)
         return Window != nullptr ? PrintAccessible(Window) : 1;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: window_probe TITLE | --accessible TITLE | --resources EXE | --gauge-samples\n");
+        std::fprintf(stderr, "usage: window_probe TITLE | --accessible TITLE | --layout TITLE | --resources EXE | "
+                             "--gauge-samples [PERCENT]\n");
         return 2;
     }
     const HWND Window = FindWindowW(nullptr, argv[1]);

@@ -27,29 +27,6 @@ sleep 1
 # shellcheck source=common.sh
 . "$here/common.sh"
 
-# A package file: VERSION SIZE COUNT DATE BATCH0..BATCH4
-# A 32-bit little-endian number as printf escapes, for put.
-le32() {
-  local v=$(($1 & 0xFFFFFFFF))
-  printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) $((v >> 16 & 255)) $((v >> 24 & 255))
-}
-put() { printf "$2" | dd of="$1" bs=1 seek="$3" conv=notrunc status=none; }
-make_package() {
-  local file=$1 version=$2 size=$3 count=$4 date=$5
-  shift 5
-  head -c 160 /dev/zero >"$file"
-  put "$file" 'RIRUZOZ TeO' 0
-  put "$file" "Fruit Rized V$version" 16
-  put "$file" "$(le32 "$count")" 68
-  put "$file" "$date" 72
-  local i=0
-  for b in "$@"; do
-    put "$file" "$(le32 "$b")" $((92 + 8 * i))
-    i=$((i + 1))
-  done
-  truncate -s "$size" "$file"
-}
-
 # Starts the viewer in a folder; its exit status lands in $work/status. Wine
 # logs every exception the viewer raises, swallowed or not, into $work/seh.log.
 start_viewer() {

@@ -22,11 +22,6 @@
 
 class QChildEvent;
 
-// The outer frame of the system the window was laid out on: the design's
-// 360 by 360 around a 352 by 326 client area. Limits given as outer sizes are
-// turned into client sizes with it.
-inline constexpr QSize DesignFrame{8, 34};
-
 class TQtForm final : public QWidget, public backend::FormPeer {
 public:
     explicit TQtForm(TForm& Owner);

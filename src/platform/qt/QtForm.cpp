@@ -100,11 +100,9 @@ void TQtForm::ApplyBorderIcons()
 
 void TQtForm::ApplyConstraints()
 {
-    const TSizeConstraints& Limits = Owner.Constraints();
-    const auto Client = [](std::int32_t Outer, int Frame) { return Outer > 0 ? std::max(0, Outer - Frame) : 0; };
-    setMinimumSize(Client(Limits.MinWidth, DesignFrame.width()), Client(Limits.MinHeight, DesignFrame.height()));
-    setMaximumSize(Limits.MaxWidth > 0 ? Client(Limits.MaxWidth, DesignFrame.width()) : QWIDGETSIZE_MAX,
-                   Limits.MaxHeight > 0 ? Client(Limits.MaxHeight, DesignFrame.height()) : QWIDGETSIZE_MAX);
+    const TSize Least = Owner.MinClientSize(), Most = Owner.MaxClientSize();
+    setMinimumSize(Least.Width, Least.Height);
+    setMaximumSize(Most.Width > 0 ? Most.Width : QWIDGETSIZE_MAX, Most.Height > 0 ? Most.Height : QWIDGETSIZE_MAX);
 }
 
 void TQtForm::ApplyDoubleBuffered()

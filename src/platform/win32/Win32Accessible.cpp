@@ -22,8 +22,7 @@ BSTR NewBstr(const std::string& Utf8)
 // The area's bounds on the screen, as accLocation gives them.
 RECT ScreenBounds(TPictureArea& Area)
 {
-    const TBounds& B = Area.Bounds();
-    RECT R{B.Left, B.Top, B.Left + B.Width, B.Top + B.Height};
+    RECT R = Win32Form(Area.Owner()).DeviceRect(Area.Bounds());
     MapWindowPoints(Win32Handle(Area.Owner()), nullptr, reinterpret_cast<POINT*>(&R), 2);
     return R;
 }

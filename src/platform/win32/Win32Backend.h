@@ -34,7 +34,10 @@ public:
 
     TForm& Owner;
     HWND Handle = nullptr;
-    HFONT Font = nullptr;
+    // The window is drawn at Dpi dots per inch; the form's sizes are logical
+    // pixels, 96 to the inch.
+    UINT Dpi = 96;
+    HFONT Font = nullptr; // the form's font, made for Dpi
     HBRUSH FaceBrush = nullptr;
     HWND LastFocus = nullptr; // the box to give the focus back to on activation
     SIZE LastClientSize{-1, -1}; // as the last resize left it
@@ -54,6 +57,13 @@ public:
     kibu::Canvas& Canvas() override;
     void CentreOnDesktop() override;
     void Show() override;
+
+    int Scaled(int Logical) const;
+    int Unscaled(int Device) const;
+    // Bounds in the client area, in device pixels.
+    RECT DeviceRect(const TBounds& Bounds) const;
+    // Lays the window out again for its new monitor, at the size the system suggests.
+    void DpiChanged(UINT NewDpi, const RECT& Suggested);
 
     // Draws the labels on the face, after the paint handler.
     void PaintLabels(HDC Dc);
@@ -81,8 +91,8 @@ public:
     void ApplyBounds() override;
     void ApplyText() override;
     TSize TextSize() const override;
-    // Draws the caption within the label's bounds on Dc, in the window's font.
-    void Draw(HDC Dc) const;
+    // Draws the caption within Box (device pixels) on Dc, in the window's font.
+    void Draw(HDC Dc, RECT Box) const;
 
 private:
     UINT Format() const;

@@ -29,25 +29,25 @@ UINT TWin32Label::Format() const
     return Flags;
 }
 
-void TWin32Label::Draw(HDC Dc) const
+void TWin32Label::Draw(HDC Dc, RECT Box) const
 {
-    const TBounds& B = Owner.Bounds();
-    RECT Box{B.Left, B.Top, B.Left + B.Width, B.Top + B.Height};
     const std::wstring Text = Wide(Owner.Caption());
     DrawTextW(Dc, Text.c_str(), static_cast<int>(Text.size()), &Box, Format());
 }
 
 TSize TWin32Label::TextSize() const
 {
-    const HWND Window = FaceOf(Owner);
-    HDC Dc = GetDC(Window);
-    const HGDIOBJ Old = SelectObject(Dc, Win32Form(Owner.Owner()).Font);
+    const TWin32Form& Form = Win32Form(Owner.Owner());
+    HDC Dc = GetDC(Form.Handle);
+    const HGDIOBJ Old = SelectObject(Dc, Form.Font);
     RECT Box{0, 0, 0, 0};
     const std::wstring Text = Wide(Owner.Caption());
     DrawTextW(Dc, Text.c_str(), static_cast<int>(Text.size()), &Box, DT_CALCRECT | DT_EXPANDTABS);
     SelectObject(Dc, Old);
-    ReleaseDC(Window, Dc);
-    return {Box.right - Box.left, Box.bottom - Box.top};
+    ReleaseDC(Form.Handle, Dc);
+    // In logical pixels, rounded up: the text is never cut.
+    const auto Logical = [&](int Device) { return (Device * 96 + static_cast<int>(Form.Dpi) - 1) / static_cast<int>(Form.Dpi); };
+    return {Logical(Box.right - Box.left), Logical(Box.bottom - Box.top)};
 }
 
 void TWin32Label::ApplyBounds()
@@ -105,8 +105,8 @@ LRESULT CALLBACK TWin32Edit::WindowProc(HWND Window, UINT Message, WPARAM W, LPA
 
 void TWin32Edit::ApplyBounds()
 {
-    const TBounds& B = Owner.Bounds();
-    MoveWindow(Handle, B.Left, B.Top, B.Width, B.Height, TRUE);
+    const RECT R = Win32Form(Owner.Owner()).DeviceRect(Owner.Bounds());
+    MoveWindow(Handle, R.left, R.top, R.right - R.left, R.bottom - R.top, TRUE);
 }
 
 void TWin32Edit::ApplyFont()

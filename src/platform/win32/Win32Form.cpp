@@ -51,13 +51,41 @@ DWORD FormStyle(TBorderIcons Icons)
     return Style;
 }
 
-// The outer size that gives a client area of Width x Height with Window's frame.
-SIZE OuterSize(HWND Window, int Width, int Height)
+// A function of user32 that older Windows lack, or null there; looked up at
+// run time, so that the program still starts on Windows 7.
+template <class Function>
+Function User32Function(const char* Name)
 {
+    const FARPROC Found = GetProcAddress(GetModuleHandleW(L"user32.dll"), Name);
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(Found));
+}
+
+// The outer size that gives a client area of Width x Height with Window's
+// frame, at Dpi (Windows 10 sizes the frame for each monitor).
+SIZE OuterSize(HWND Window, int Width, int Height, UINT Dpi)
+{
+    using ForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto AdjustForDpi = User32Function<ForDpi>("AdjustWindowRectExForDpi");
     RECT Frame{0, 0, Width, Height};
-    AdjustWindowRectEx(&Frame, static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_EXSTYLE)));
+    const auto Style = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_STYLE));
+    const auto ExStyle = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_EXSTYLE));
+    if (AdjustForDpi == nullptr || !AdjustForDpi(&Frame, Style, FALSE, ExStyle, Dpi))
+        AdjustWindowRectEx(&Frame, Style, FALSE, ExStyle);
     return {Frame.right - Frame.left, Frame.bottom - Frame.top};
+}
+
+// The dots per inch the window is shown at: its monitor's on Windows 10, else the system's.
+UINT WindowDpi(HWND Window)
+{
+    using ForWindow = UINT(WINAPI*)(HWND);
+    static const auto DpiForWindow = User32Function<ForWindow>("GetDpiForWindow");
+    if (DpiForWindow != nullptr)
+        if (const UINT Dpi = DpiForWindow(Window); Dpi > 0)
+            return Dpi;
+    const HDC Screen = GetDC(nullptr);
+    const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
+    ReleaseDC(nullptr, Screen);
+    return Dpi > 0 ? static_cast<UINT>(Dpi) : 96;
 }
 
 TShiftState KeyShift()
@@ -74,6 +102,37 @@ TWin32Form::TWin32Form(TForm& Form, const char* ClassName) : Owner(Form)
     RegisterFormClass(Name);
     Handle = CreateWindowExW(0, Name.c_str(), L"", FormStyle(Form.BorderIcons()), CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), this);
+    Dpi = WindowDpi(Handle);
+}
+
+int TWin32Form::Scaled(int Logical) const
+{
+    return MulDiv(Logical, static_cast<int>(Dpi), 96);
+}
+
+int TWin32Form::Unscaled(int Device) const
+{
+    return MulDiv(Device, 96, static_cast<int>(Dpi));
+}
+
+RECT TWin32Form::DeviceRect(const TBounds& B) const
+{
+    return {Scaled(B.Left), Scaled(B.Top), Scaled(B.Left + B.Width), Scaled(B.Top + B.Height)};
+}
+
+void TWin32Form::DpiChanged(UINT NewDpi, const RECT& Suggested)
+{
+    Dpi = NewDpi;
+    ApplyFont();
+    for (TLabel* Label : Owner.ControlsOf<TLabel>())
+        Label->Peer().ApplyBounds();
+    for (TEdit* Box : Owner.ControlsOf<TEdit>())
+        Box->Peer().ApplyBounds();
+    for (TPictureArea* Area : Owner.ControlsOf<TPictureArea>())
+        Area->Peer().ApplyBounds();
+    SetWindowPos(Handle, nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
+                 Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(Handle, nullptr, FALSE);
 }
 
 TWin32Form::~TWin32Form()
@@ -99,7 +158,7 @@ void TWin32Form::ApplyCaption()
 
 void TWin32Form::ApplyFont()
 {
-    HFONT Next = CreateGdiFont(Owner.Font());
+    HFONT Next = CreateGdiFont(Owner.Font(), static_cast<int>(Dpi));
     // The boxes let go of the old font before it goes; the form tells each of the new one next.
     for (HWND Child = GetWindow(Handle, GW_CHILD); Child != nullptr; Child = GetWindow(Child, GW_HWNDNEXT))
         SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(Next), FALSE);
@@ -126,7 +185,7 @@ void TWin32Form::ApplyBorderIcons()
     GetClientRect(Handle, &Client);
     SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(Style));
     // The frame may change with the style; the client area keeps its size.
-    const SIZE Outer = OuterSize(Handle, Client.right, Client.bottom);
+    const SIZE Outer = OuterSize(Handle, Client.right, Client.bottom, Dpi);
     SetWindowPos(Handle, nullptr, 0, 0, Outer.cx, Outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -145,12 +204,12 @@ TSize TWin32Form::ClientSize() const
 {
     RECT Client{};
     GetClientRect(Handle, &Client);
-    return {Client.right, Client.bottom};
+    return {Unscaled(Client.right), Unscaled(Client.bottom)};
 }
 
 void TWin32Form::SetClientSize(std::int32_t Width, std::int32_t Height)
 {
-    const SIZE Outer = OuterSize(Handle, Width, Height);
+    const SIZE Outer = OuterSize(Handle, Scaled(Width), Scaled(Height), Dpi);
     SetWindowPos(Handle, nullptr, 0, 0, Outer.cx, Outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -191,7 +250,7 @@ void TWin32Form::PaintLabels(HDC Dc)
     SetBkMode(Dc, TRANSPARENT);
     SetTextColor(Dc, GdiColor(Owner.Font().Color));
     for (TLabel* Label : Owner.ControlsOf<TLabel>())
-        static_cast<TWin32Label&>(Label->Peer()).Draw(Dc);
+        static_cast<TWin32Label&>(Label->Peer()).Draw(Dc, DeviceRect(Label->Bounds()));
     SelectObject(Dc, Old);
 }
 
@@ -225,7 +284,7 @@ void TWin32Form::Paint()
         }
     }
     FillRect(Target, &Client, FaceBrush);
-    Canvas_.Begin(Target, Font, GdiColor(Owner.Font().Color));
+    Canvas_.Begin(Target, Font, GdiColor(Owner.Font().Color), Dpi / 96.0);
     backend::FormEvents::Paint(Owner);
     Canvas_.End();
     PaintLabels(Target);
@@ -270,18 +329,25 @@ LRESULT TWin32Form::Handle_(UINT Message, WPARAM W, LPARAM L)
         return 0;
     }
     case WM_GETMINMAXINFO: {
+        // The client sizes the form allows, scaled, in this window's frame.
         auto* Limits = reinterpret_cast<MINMAXINFO*>(L);
-        const TSizeConstraints& C = Owner.Constraints();
-        if (C.MinWidth > 0)
-            Limits->ptMinTrackSize.x = C.MinWidth;
-        if (C.MinHeight > 0)
-            Limits->ptMinTrackSize.y = C.MinHeight;
-        if (C.MaxWidth > 0)
-            Limits->ptMaxTrackSize.x = C.MaxWidth;
-        if (C.MaxHeight > 0)
-            Limits->ptMaxTrackSize.y = C.MaxHeight;
+        const TSize Least = Owner.MinClientSize(), Most = Owner.MaxClientSize();
+        const SIZE LeastOuter = OuterSize(Handle, Scaled(Least.Width), Scaled(Least.Height), Dpi);
+        const SIZE MostOuter = OuterSize(Handle, Scaled(Most.Width), Scaled(Most.Height), Dpi);
+        if (Least.Width > 0)
+            Limits->ptMinTrackSize.x = LeastOuter.cx;
+        if (Least.Height > 0)
+            Limits->ptMinTrackSize.y = LeastOuter.cy;
+        if (Most.Width > 0)
+            Limits->ptMaxTrackSize.x = MostOuter.cx;
+        if (Most.Height > 0)
+            Limits->ptMaxTrackSize.y = MostOuter.cy;
         return 0;
     }
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scale: the same window, drawn for it.
+        DpiChanged(HIWORD(W), *reinterpret_cast<const RECT*>(L));
+        return 0;
     case WM_NCHITTEST:
         return backend::FormEvents::HitTest(Owner, {GET_X_LPARAM(L), GET_Y_LPARAM(L)},
                                             static_cast<std::int32_t>(DefWindowProcW(Handle, Message, W, L)));

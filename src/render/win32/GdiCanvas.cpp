@@ -2,11 +2,19 @@
 
 #include "GdiRender.h"
 
+#include <cmath>
+
 namespace {
 
 std::wstring WideText(std::string_view Text)
 {
     return Wide(std::string(Text));
+}
+
+// An elliptic region inscribed in R moved out by Out pixels on every side (in, when negative).
+HRGN EllipseRegion(const RECT& R, int Out)
+{
+    return CreateEllipticRgn(R.left - Out, R.top - Out, R.right + Out, R.bottom + Out);
 }
 
 } // namespace
@@ -20,14 +28,32 @@ TGdiCanvas::~TGdiCanvas()
         DeleteObject(Brush_);
 }
 
-void TGdiCanvas::Begin(HDC Dc, HFONT Font, COLORREF TextColor)
+void TGdiCanvas::Begin(HDC Dc, HFONT Font, COLORREF TextColor, double Scale)
 {
     Dc_ = Dc;
     Font_ = Font;
     TextColor_ = TextColor;
+    // The pen is made again for a new scale.
+    PenStale_ = PenStale_ || Scale != Scale_;
+    Scale_ = Scale;
     SavedFont_ = Font_ != nullptr ? SelectObject(Dc_, Font_) : nullptr;
     SavedPen_ = SavedBrush_ = nullptr;
     PenStale_ = BrushStale_ = true;
+}
+
+int TGdiCanvas::Device(std::int32_t Logical) const
+{
+    return Scale_ == 1 ? Logical : static_cast<int>(std::lround(Logical * Scale_));
+}
+
+RECT TGdiCanvas::Device(const kibu::Rect& R) const
+{
+    return {Device(R.Left), Device(R.Top), Device(R.Right), Device(R.Bottom)};
+}
+
+int TGdiCanvas::DevicePenWidth() const
+{
+    return PenWidth_ <= 1 ? PenWidth_ : Device(PenWidth_);
 }
 
 void TGdiCanvas::End()
@@ -72,7 +98,7 @@ void TGdiCanvas::Prepare()
     if (PenStale_) {
         // A solid pen that copies its colour; wider than 1 it is GDI's
         // geometric pen, with round ends.
-        HPEN Next = CreatePen(PS_SOLID, PenWidth_, PenColor_ & 0xFFFFFF);
+        HPEN Next = CreatePen(PS_SOLID, DevicePenWidth(), PenColor_ & 0xFFFFFF);
         const HGDIOBJ Old = SelectObject(Dc_, Next);
         if (SavedPen_ == nullptr)
             SavedPen_ = Old;
@@ -99,7 +125,8 @@ void TGdiCanvas::Pie(const kibu::Rect& Bounds, kibu::Point First, kibu::Point Se
         return;
     Prepare();
     // GDI's arcs run counter-clockwise unless told otherwise, as the gauge expects.
-    ::Pie(Dc_, Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom, First.X, First.Y, Second.X, Second.Y);
+    const RECT R = Device(Bounds);
+    ::Pie(Dc_, R.left, R.top, R.right, R.bottom, Device(First.X), Device(First.Y), Device(Second.X), Device(Second.Y));
 }
 
 void TGdiCanvas::Ellipse(const kibu::Rect& Bounds)
@@ -107,7 +134,28 @@ void TGdiCanvas::Ellipse(const kibu::Rect& Bounds)
     if (Dc_ == nullptr)
         return;
     Prepare();
-    ::Ellipse(Dc_, Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom);
+    const RECT R = Device(Bounds);
+    const int Pen = DevicePenWidth();
+    if (Pen <= 1) {
+        ::Ellipse(Dc_, R.left, R.top, R.right, R.bottom);
+        return;
+    }
+    // A wide outline as the ring it covers, over the inside in the brush: the
+    // figure GDI's wide pen draws, and Wine widens such a pen into a polygon
+    // at a cost that grows with the ellipse (85 ms for the 4K rim).
+    if (BrushStyle_ == kibu::BrushStyle::Solid) {
+        const HRGN Inside = EllipseRegion(R, 0);
+        FillRgn(Dc_, Inside, Brush_);
+        DeleteObject(Inside);
+    }
+    const HRGN Ring = EllipseRegion(R, Pen / 2);
+    const HRGN Hole = EllipseRegion(R, Pen / 2 - Pen);
+    CombineRgn(Ring, Ring, Hole, RGN_DIFF);
+    const HBRUSH Ink = CreateSolidBrush(PenColor_ & 0xFFFFFF);
+    FillRgn(Dc_, Ring, Ink);
+    DeleteObject(Ink);
+    DeleteObject(Hole);
+    DeleteObject(Ring);
 }
 
 void TGdiCanvas::FillRect(const kibu::Rect& R)
@@ -115,14 +163,14 @@ void TGdiCanvas::FillRect(const kibu::Rect& R)
     if (Dc_ == nullptr || BrushStyle_ != kibu::BrushStyle::Solid)
         return;
     Prepare();
-    const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    const RECT Area = Device(R);
     ::FillRect(Dc_, &Area, Brush_);
 }
 
 void TGdiCanvas::MoveTo(kibu::Point To)
 {
     if (Dc_ != nullptr)
-        MoveToEx(Dc_, To.X, To.Y, nullptr);
+        MoveToEx(Dc_, Device(To.X), Device(To.Y), nullptr);
 }
 
 void TGdiCanvas::LineTo(kibu::Point To)
@@ -130,7 +178,7 @@ void TGdiCanvas::LineTo(kibu::Point To)
     if (Dc_ == nullptr)
         return;
     Prepare();
-    ::LineTo(Dc_, To.X, To.Y);
+    ::LineTo(Dc_, Device(To.X), Device(To.Y));
 }
 
 kibu::Extent TGdiCanvas::TextExtent(std::string_view Text)
@@ -140,7 +188,10 @@ kibu::Extent TGdiCanvas::TextExtent(std::string_view Text)
     const std::wstring Label = WideText(Text);
     SIZE Size{};
     GetTextExtentPoint32W(Dc_, Label.c_str(), static_cast<int>(Label.size()), &Size);
-    return {Size.cx, Size.cy};
+    if (Scale_ == 1)
+        return {Size.cx, Size.cy};
+    return {static_cast<std::int32_t>(std::lround(Size.cx / Scale_)),
+            static_cast<std::int32_t>(std::lround(Size.cy / Scale_))};
 }
 
 void TGdiCanvas::TextOut(kibu::Point At, std::string_view Text)
@@ -158,7 +209,7 @@ void TGdiCanvas::TextOut(kibu::Point At, std::string_view Text)
     }
     SetTextColor(Dc_, TextColor_);
     SetTextAlign(Dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    ::TextOutW(Dc_, At.X, At.Y, Label.c_str(), static_cast<int>(Label.size()));
+    ::TextOutW(Dc_, Device(At.X), Device(At.Y), Label.c_str(), static_cast<int>(Label.size()));
 }
 
 std::int32_t TGdiCanvas::FontSize()
@@ -166,10 +217,8 @@ std::int32_t TGdiCanvas::FontSize()
     LOGFONTW Face{};
     if (Font_ == nullptr || GetObjectW(Font_, sizeof Face, &Face) == 0)
         return 0;
-    // Points from the pixel height at the screen's density, as the platform derives them.
-    HDC Screen = GetDC(nullptr);
-    const int Dpi = GetDeviceCaps(Screen, LOGPIXELSY);
-    ReleaseDC(nullptr, Screen);
-    const int Height = Face.lfHeight < 0 ? -Face.lfHeight : Face.lfHeight;
-    return MulDiv(Height, 72, Dpi > 0 ? Dpi : 96);
+    // Points from the pixel height in logical pixels, 96 to the inch: the
+    // font was made for the device, Scale times as tall.
+    const double Height = (Face.lfHeight < 0 ? -Face.lfHeight : Face.lfHeight) / Scale_;
+    return static_cast<std::int32_t>(std::lround(Height * 72 / 96));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The gauge's canvas over a GDI device context. Pen, brush and font live as
 // long as the canvas, from one paint to the next; the device context is lent
-// for the length of a paint. Every operation is GDI's own of the same name.
+// for the length of a paint. Figures, pens and text are GDI's own, at the
+// device's resolution: coordinates are logical pixels (96 to the inch), each
+// Scale device pixels.
 
 #include "Gauge.h"
 
@@ -14,8 +16,9 @@ public:
     TGdiCanvas(const TGdiCanvas&) = delete;
     TGdiCanvas& operator=(const TGdiCanvas&) = delete;
 
-    // Draws on Dc until End; text in Font (not owned) and TextColor.
-    void Begin(HDC Dc, HFONT Font, COLORREF TextColor);
+    // Draws on Dc until End; text in Font (not owned; made for the device's
+    // resolution, see CreateGdiFont) and TextColor.
+    void Begin(HDC Dc, HFONT Font, COLORREF TextColor, double Scale = 1);
     void End();
 
     void SetPenColor(kibu::ColorValue Color) override;
@@ -34,10 +37,14 @@ public:
 private:
     // Selects pen and brush as they are now into the device context.
     void Prepare();
+    int Device(std::int32_t Logical) const;
+    RECT Device(const kibu::Rect& R) const;
+    int DevicePenWidth() const;
 
     HDC Dc_ = nullptr;
     HFONT Font_ = nullptr;
     COLORREF TextColor_ = 0;
+    double Scale_ = 1;
     HGDIOBJ SavedPen_ = nullptr, SavedBrush_ = nullptr, SavedFont_ = nullptr;
     HPEN Pen_ = nullptr;
     HBRUSH Brush_ = nullptr;

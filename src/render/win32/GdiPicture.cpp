@@ -143,16 +143,10 @@ public:
         const RECT All{0, 0, static_cast<LONG>(DeviceWidth), static_cast<LONG>(DeviceHeight)};
         FillRect(Dib_.Dc, &All, Face);
         DeleteObject(Face);
-        // Scale as a mapping mode: the drawing keeps its logical pixels, pens and
-        // the font grow with it, and GDI still leaves out each figure's right and
-        // bottom device pixels, so Scale 1 is exactly what the window paints.
-        if (Scale > 1) {
-            SetMapMode(Dib_.Dc, MM_ANISOTROPIC);
-            SetWindowExtEx(Dib_.Dc, 1, 1, nullptr);
-            SetViewportExtEx(Dib_.Dc, Scale, Scale, nullptr);
-        }
-        Font_ = CreateGdiFont(Font);
-        Canvas_.Begin(Dib_.Dc, Font_, RGB(0, 0, 0));
+        // Drawn at the device's resolution, as the window at that scale is:
+        // figures, pens and text Scale times the size, not magnified.
+        Font_ = CreateGdiFont(Font, 96 * Scale);
+        Canvas_.Begin(Dib_.Dc, Font_, RGB(0, 0, 0), Scale);
     }
     ~TGdiPicture() override
     {

@@ -22,8 +22,10 @@ std::string Narrow(const std::wstring& Text)
     return Out;
 }
 
-HFONT CreateGdiFont(const TFont& Face)
+HFONT CreateGdiFont(const TFont& Face, int Dpi)
 {
-    return CreateFontW(Face.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    // At 96 dpi the height as given; elsewhere its points at that resolution.
+    const int Height = Dpi == 96 ? Face.Height : -MulDiv(Face.Size(), Dpi, 72);
+    return CreateFontW(Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(Face.Name).c_str());
 }

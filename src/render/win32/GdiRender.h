@@ -9,5 +9,7 @@
 
 std::wstring Wide(const std::string& Utf8);
 std::string Narrow(const std::wstring& Text);
-// The font a TFont names; the caller deletes it.
-HFONT CreateGdiFont(const TFont& Face);
+// The font a TFont names, for a device of Dpi dots per inch: its size in
+// points kept, as Windows sizes its own fonts for a display scale (and as Qt
+// does); the caller deletes it.
+HFONT CreateGdiFont(const TFont& Face, int Dpi = 96);
