@@ -202,21 +202,29 @@ TEST_F(WindowsResources, IconGroupHasThreeTrueColourImages)
     EXPECT_EQ(Sizes, (std::vector<int>{16, 32, 48}));
 }
 
-TEST_F(WindowsResources, ManifestAsksForCommonControls6Only)
+// The manifest asks for the common controls 6, per-monitor DPI awareness (and
+// its older forms), long paths, and names Windows 7 to 11; no elevation.
+TEST_F(WindowsResources, ManifestAsksForCommonControlsDpiAwarenessAndLongPaths)
 {
     const Resource* Manifest = Find("#24", "#1"); // RT_MANIFEST
     ASSERT_NE(Manifest, nullptr);
     const std::string Xml(Manifest->Data.begin(), Manifest->Data.end());
-    EXPECT_NE(Xml.find(R"(<assemblyIdentity type="win32" name="ZubbaKibu.RizaVerur" version="1.0.0.0" processorArchitecture="*"/>)"),
-              std::string::npos);
-    EXPECT_NE(Xml.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"), std::string::npos);
-    EXPECT_NE(Xml.find(R"(publicKeyToken="6595b64144ccf1df")"), std::string::npos);
-    EXPECT_EQ(Xml.find("requestedExecutionLevel"), std::string::npos);
-    EXPECT_EQ(Xml.find("dpiAware"), std::string::npos);
+    const auto Has = [&](const std::string& Text) { return Xml.find(Text) != std::string::npos; };
+    EXPECT_TRUE(Has(R"(<assemblyIdentity type="win32" name="ZubbaKibu.RizaVerur" version="1.0.0.0" processorArchitecture="*"/>)"));
+    EXPECT_TRUE(Has(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"));
+    EXPECT_TRUE(Has(R"(publicKeyToken="6595b64144ccf1df")"));
+    EXPECT_FALSE(Has("requestedExecutionLevel"));
     std::size_t Dependencies = 0;
     for (std::size_t At = 0; (At = Xml.find("<dependency>", At)) != std::string::npos; ++At)
         ++Dependencies;
     EXPECT_EQ(Dependencies, 1u);
+
+    EXPECT_TRUE(Has(R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>)"));
+    EXPECT_TRUE(Has(R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)"));
+    EXPECT_TRUE(Has(R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)"));
+    for (const char* Windows : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+        EXPECT_TRUE(Has(std::string(R"(<supportedOS Id=")") + Windows + R"("/>)")) << Windows;
 }
 
 } // namespace
