@@ -108,6 +108,14 @@ void TLabel::Changed()
         SetBounds(B.Left, B.Top, Text.Width, Text.Height);
 }
 
+TLabel* LabelOf(TControl& Control)
+{
+    for (TLabel* Label : Control.Owner().ControlsOf<TLabel>())
+        if (Label->FocusControl() == &Control)
+            return Label;
+    return nullptr;
+}
+
 TEdit::TEdit(TForm* Owner) : TControl(Owner), Peer_(backend::Instance().CreateEditPeer(*this))
 {
     Peer_->ApplyFont();

@@ -142,6 +142,10 @@ private:
     std::unique_ptr<backend::EditPeer> Peer_;
 };
 
+// The label whose focus control this is, which names it for assistive
+// technology; null when none does.
+TLabel* LabelOf(TControl& Control);
+
 // A part of the window's face that the window paints itself, such as a chart.
 // It draws nothing and takes no input (a press on it is a press on the face);
 // it gives the picture a name, a description and bounds for assistive

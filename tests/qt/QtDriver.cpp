@@ -21,6 +21,15 @@ QAccessibleInterface* Accessible(TPictureArea& Area)
     return QAccessible::queryAccessibleInterface(QtPictureArea(Area));
 }
 
+QAccessibleInterface* Accessible(TControl& Control)
+{
+    if (auto* Box = dynamic_cast<TEdit*>(&Control))
+        return QAccessible::queryAccessibleInterface(QtEdit(*Box));
+    if (auto* Area = dynamic_cast<TPictureArea*>(&Control))
+        return Accessible(*Area);
+    return nullptr;
+}
+
 class QtAccessibleEvents final : public AccessibleEvents {
 public:
     Counts Take(TPictureArea& Area) override
@@ -94,9 +103,15 @@ public:
         return {P.x(), P.y()};
     }
 
-    std::string AccessibleName(TPictureArea& Area) override
+    std::string AccessibleName(TControl& Control) override
     {
-        return Accessible(Area)->text(QAccessible::Name).toStdString();
+        QAccessibleInterface* Object = Accessible(Control);
+        return Object != nullptr ? Object->text(QAccessible::Name).toStdString() : "(no object)";
+    }
+
+    std::string AccessibleValue(TEdit& Box) override
+    {
+        return Accessible(Box)->text(QAccessible::Value).toStdString();
     }
 
     std::string AccessibleDescription(TPictureArea& Area) override

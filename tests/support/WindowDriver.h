@@ -47,9 +47,10 @@ public:
     virtual TBounds SystemBounds(TControl& Control) = 0;
     virtual TPoint ClientToScreen(TForm& Form, TPoint Client) = 0;
 
-    // A picture area as assistive technology reads it; bounds on the screen.
-    virtual std::string AccessibleName(TPictureArea& Area) = 0;
+    // A picture area or a box as assistive technology reads it; bounds on the screen.
+    virtual std::string AccessibleName(TControl& Control) = 0;
     virtual std::string AccessibleDescription(TPictureArea& Area) = 0;
+    virtual std::string AccessibleValue(TEdit& Box) = 0;
     virtual TBounds AccessibleBounds(TPictureArea& Area) = 0;
     // Starts listening; the events arrive while the object lives.
     virtual std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() = 0;

@@ -13,13 +13,17 @@ namespace kibu::test {
 
 namespace {
 
-std::string AreaText(TPictureArea& Area, HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, BSTR*))
+// A text of the control as a screen reader asks for it: of a picture area from
+// the form's client object, of a box from its own.
+std::string AccessibleText(TControl& Control, HRESULT (STDMETHODCALLTYPE IAccessible::*Get)(VARIANT, BSTR*))
 {
-    const Com<IAccessible> Client = ClientObject(Win32Handle(Area.Owner()));
-    if (!Client)
+    auto* Box = dynamic_cast<TEdit*>(&Control);
+    auto* Area = dynamic_cast<TPictureArea*>(&Control);
+    const Com<IAccessible> Object = ClientObject(Box != nullptr ? Win32Handle(*Box) : Win32Handle(Control.Owner()));
+    if (!Object || (Box == nullptr && Area == nullptr))
         return "(no object)";
     BSTR Text = nullptr;
-    if (((*Client).*Get)(ChildId(AccessibleChildId(Area)), &Text) != S_OK)
+    if (((*Object).*Get)(ChildId(Area != nullptr ? AccessibleChildId(*Area) : CHILDID_SELF), &Text) != S_OK)
         return "(no text)";
     return Take(Text);
 }
@@ -123,12 +127,17 @@ public:
         return {P.x, P.y};
     }
 
-    std::string AccessibleName(TPictureArea& Area) override { return AreaText(Area, &IAccessible::get_accName); }
+    std::string AccessibleName(TControl& Control) override
+    {
+        return AccessibleText(Control, &IAccessible::get_accName);
+    }
 
     std::string AccessibleDescription(TPictureArea& Area) override
     {
-        return AreaText(Area, &IAccessible::get_accDescription);
+        return AccessibleText(Area, &IAccessible::get_accDescription);
     }
+
+    std::string AccessibleValue(TEdit& Box) override { return AccessibleText(Box, &IAccessible::get_accValue); }
 
     TBounds AccessibleBounds(TPictureArea& Area) override
     {

@@ -3,6 +3,7 @@
 
 #include "Gauge.h"
 #include "Win32TestSupport.h"
+#include "WindowDriver.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +236,8 @@ TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
     ASSERT_EQ(V_VT(&Children[0]), VT_I4) << "the gauge: an element of the client object, no window";
     EXPECT_EQ(V_I4(&Children[0]), GaugeId);
     const HWND Boxes[] = {Win32Handle(*Form->edKibuSum), Win32Handle(*Form->edDayCount)};
+    const char* Names[] = {"The number of Kibu fruit remaining is", "The Kibu package has been open for"};
+    const char* Values[] = {"1234", "0"};
     for (int I = 1; I < 3; ++I) {
         ASSERT_EQ(V_VT(&Children[I]), VT_DISPATCH) << "child " << I;
         Com<IAccessible> Box;
@@ -247,6 +250,23 @@ TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
         ASSERT_TRUE(Box);
         EXPECT_EQ(WindowFromAccessibleObject(Box.get(), &BoxWindow), S_OK);
         EXPECT_EQ(BoxWindow, Boxes[I - 1]) << "then the boxes in tab order";
+        // Each a text object named by its label: Wine's own object for an EDIT
+        // control names nothing, and Windows' would look for a label window.
+        VARIANT BoxRole;
+        ASSERT_EQ(Box->get_accRole(ChildId(CHILDID_SELF), &BoxRole), S_OK);
+        EXPECT_EQ(V_I4(&BoxRole), ROLE_SYSTEM_TEXT);
+        BSTR BoxText = nullptr;
+        ASSERT_EQ(Box->get_accName(ChildId(CHILDID_SELF), &BoxText), S_OK);
+        EXPECT_EQ(Take(BoxText), Names[I - 1]);
+        ASSERT_EQ(Box->get_accValue(ChildId(CHILDID_SELF), &BoxText), S_OK);
+        EXPECT_EQ(Take(BoxText), Values[I - 1]);
+        VARIANT BoxState;
+        ASSERT_EQ(Box->get_accState(ChildId(CHILDID_SELF), &BoxState), S_OK);
+        EXPECT_EQ(V_I4(&BoxState) & (STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE),
+                  STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE);
+        LONG BoxChildren = -1;
+        EXPECT_EQ(Box->get_accChildCount(&BoxChildren), S_OK);
+        EXPECT_EQ(BoxChildren, 0);
         VariantClear(&Children[I]);
     }
 
@@ -347,6 +367,40 @@ TEST_F(Win32AccessibleTest, PointingAtTheDialFindsTheGaugeAndPressesTheFace)
     POINT Box{130, 310};
     ClientToScreen(Window, &Box);
     EXPECT_EQ(HitAt(Box.x, Box.y), -1) << "a box is an object of its own";
+}
+
+// A screen reader told that a box has the focus asks the box's window for its
+// object: the box's own, which knows the focus and the new text.
+TEST_F(Win32AccessibleTest, TheFocusedBoxReadsAsItsLabelNamesIt)
+{
+    Driver().ShowAndActivate(*Form);
+    const HWND Box = Win32Handle(*Form->edDayCount);
+    Form->edDayCount->SetFocus();
+    IAccessible* Object = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(Box, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&Object)),
+              S_OK);
+    Com<IAccessible> Held(Object);
+    VARIANT State;
+    ASSERT_EQ(Object->get_accState(ChildId(CHILDID_SELF), &State), S_OK);
+    EXPECT_TRUE(V_I4(&State) & STATE_SYSTEM_FOCUSED);
+    Form->edDayCount->SetText("17");
+    BSTR Text = nullptr;
+    ASSERT_EQ(Object->get_accValue(ChildId(CHILDID_SELF), &Text), S_OK);
+    EXPECT_EQ(Take(Text), "17");
+    LONG Left = 0, Top = 0, Width = 0, Height = 0;
+    ASSERT_EQ(Object->accLocation(&Left, &Top, &Width, &Height, ChildId(CHILDID_SELF)), S_OK);
+    RECT R{};
+    GetWindowRect(Box, &R);
+    EXPECT_EQ((std::array<LONG, 4>{Left, Top, Width, Height}),
+              (std::array<LONG, 4>{R.left, R.top, R.right - R.left, R.bottom - R.top}));
+    HWND Own = nullptr;
+    EXPECT_EQ(WindowFromAccessibleObject(Object, &Own), S_OK);
+    EXPECT_EQ(Own, Box);
+
+    // Held past the window, it fails cleanly.
+    Application.DestroyMainForm();
+    EXPECT_EQ(Object->get_accName(ChildId(CHILDID_SELF), &Text), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(Text, nullptr);
 }
 
 // A screen reader may hold the object past the window; it then fails cleanly.

@@ -7,8 +7,10 @@
 //   window_probe --accessible TITLE
 //                            the window's client area as a screen reader reads
 //                            it (MSAA, across processes): its role, name and
-//                            children, each child's role, name, description
-//                            and place in the client area, one per line.
+//                            children; each element child's role, name,
+//                            description and place in the client area, each
+//                            child object's window class, role, name and
+//                            value, one per line.
 //   window_probe --resources EXE
 //                            the icon group MAINICON's image sizes, the
 //                            manifest's dependency, the version block's texts.
@@ -164,17 +166,25 @@ int PrintAccessible(HWND Window)
         if (V_VT(&Child) == VT_I4) {
             PrintElement("element", Client, Child, Window);
         } else if (V_VT(&Child) == VT_DISPATCH) {
-            // A child window's own object: named by its window's class (Wine's
-            // window objects answer little else).
+            // A child window's own object: its window's class, its role, name and value.
             IAccessible* Object = nullptr;
             V_DISPATCH(&Child)->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&Object));
             HWND Own = nullptr;
             wchar_t Class[64] = {};
             if (Object != nullptr && SUCCEEDED(WindowFromAccessibleObject(Object, &Own)))
                 GetClassNameW(Own, Class, 64);
-            std::printf("object %s\n", Utf8(Class).c_str());
-            if (Object != nullptr)
+            std::string Role = "?", ObjectName = "(null)", Value = "(null)";
+            if (Object != nullptr) {
+                BSTR Text = nullptr;
+                Role = RoleText(Object, Self);
+                Object->get_accName(Self, &Text);
+                ObjectName = Take(Text);
+                Object->get_accValue(Self, &Text);
+                Value = Take(Text);
                 Object->Release();
+            }
+            std::printf("object %s %s name %s value %s\n", Utf8(Class).c_str(), Role.c_str(), ObjectName.c_str(),
+                        Value.c_str());
         }
         VariantClear(&Child);
     }

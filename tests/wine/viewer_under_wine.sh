@@ -78,10 +78,13 @@ else
   expect_eq "border icons" "$(grep '^sysmenu' <<<"$state")" "sysmenu 1 maximizebox 1 minimizebox 0 sizeable 1"
   expect_eq "boxes" "$(grep '^child Edit' <<<"$state" | tr '\n' '|')" "child Edit 66|child Edit 0|"
   expect_eq "X client size" "$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "352x326"
-  # The gauge first, a chart over the dial's square, then the two boxes.
+  # The gauge first, a chart over the dial's square, then the two boxes,
+  # named by their labels, the numbers their values.
   expect_eq "as a screen reader reads it" "$(probe_accessible "Zubba Kibu package V2.00" | tr '\n' '|')" \
     "client client name Zubba Kibu package V2.00 children 3|element chart name Ripeness description \
-Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit. at 65,32 223x223|object Edit|object Edit|"
+Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit. at 65,32 223x223|\
+object Edit text name The number of Kibu fruit remaining is value 66|\
+object Edit text name The Kibu package has been open for value 0|"
   sleep 1
   shot=$work/v200.png
   import -window "$win" "$shot"

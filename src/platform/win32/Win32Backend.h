@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TEditAccessible;
 class TFormAccessible;
 
 COLORREF GdiColor(TColor Color);
@@ -108,6 +109,7 @@ public:
     TEdit& Owner;
     HWND Handle = nullptr;
     HBRUSH ColorBrush = nullptr;
+    TEditAccessible* Accessible = nullptr; // made when assistive technology first asks
 
     void ApplyBounds() override;
     void ApplyFont() override;

@@ -73,6 +73,10 @@ TWin32Edit::TWin32Edit(TEdit& Box) : Owner(Box)
 
 TWin32Edit::~TWin32Edit()
 {
+    if (Accessible != nullptr) {
+        Accessible->Disconnect();
+        Accessible->Release();
+    }
     if (Handle != nullptr) {
         SetWindowLongPtrW(Handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SystemProc_));
         DestroyWindow(Handle);
@@ -98,6 +102,14 @@ LRESULT CALLBACK TWin32Edit::WindowProc(HWND Window, UINT Message, WPARAM W, LPA
             SendMessageW(Window, EM_SETSEL, 0, -1);
         return Result;
     }
+    case WM_GETOBJECT:
+        // The id comes as a 32-bit value in a wider parameter.
+        if (static_cast<DWORD>(L) == static_cast<DWORD>(OBJID_CLIENT)) {
+            if (Self->Accessible == nullptr)
+                Self->Accessible = new TEditAccessible(*Self);
+            return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Self->Accessible));
+        }
+        return CallWindowProcW(Self->SystemProc_, Window, Message, W, L);
     default:
         return CallWindowProcW(Self->SystemProc_, Window, Message, W, L);
     }
