@@ -173,13 +173,16 @@ public:
                         Windows_.insert(XDamageCreate(D_, E.xcreatewindow.window, XDamageReportRawRectangles));
                     XFlush(D_);
                 } else if (E.type == MapNotify && E.xmap.event == Root_ && !E.xmap.override_redirect && !S.MapMs) {
+                    XWindowAttributes Attributes{};
+                    if (XGetWindowAttributes(D_, E.xmap.window, &Attributes) == 0)
+                        continue;
+                    // A window no user sees (the Windows program's application window, 1x1) is not the one.
+                    if (Attributes.width <= 1 || Attributes.height <= 1)
+                        continue;
                     S.MapMs = Millis(T0, At);
                     Mapped = E.xmap.window;
-                    XWindowAttributes Attributes{};
-                    if (XGetWindowAttributes(D_, Mapped, &Attributes) != 0) {
-                        Width = Attributes.width;
-                        Height = Attributes.height;
-                    }
+                    Width = Attributes.width;
+                    Height = Attributes.height;
                     Drawn.assign(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), false);
                     Undrawn = Drawn.size();
                 } else if (HasDamage_ && E.type == DamageEvent_ + XDamageNotify) {

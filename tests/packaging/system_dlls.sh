@@ -6,7 +6,7 @@ set -euo pipefail
 objdump=$1
 shift
 # Windows' own, as named in import tables (any case).
-system="advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt oleacc ole32 oleaut32 shell32 user32 windowscodecs"
+system="advapi32 comctl32 comdlg32 dwmapi gdi32 kernel32 msvcrt oleacc ole32 oleaut32 shell32 user32 windowscodecs"
 status=0
 for exe in "$@"; do
   dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)

@@ -2,6 +2,7 @@
 // boxes' own settings, the hit test, and the client object screen readers read.
 
 #include "Gauge.h"
+#include "GaugeSamples.h"
 #include "Win32TestSupport.h"
 #include "WindowDriver.h"
 #include "WindowFixture.h"
@@ -189,6 +190,106 @@ TEST_F(Win32WindowTest, AnotherMonitorsScaleLaysTheWindowOutAgain)
         ReleaseDC(Window, Dc);
 
     }
+}
+
+// The taskbar entry is the application window's: the application title and
+// the program's icon, on a window no one sees that owns the main window.
+TEST_F(Win32WindowTest, TheApplicationWindowCarriesTheTaskbarEntry)
+{
+    Application.ShowMainForm();
+    const HWND App = ApplicationWindow();
+    ASSERT_NE(App, nullptr);
+    EXPECT_EQ(GetWindow(Window, GW_OWNER), App) << "owned: no taskbar entry of its own";
+    EXPECT_FALSE(GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    wchar_t Text[64] = {};
+    GetWindowTextW(App, Text, 64);
+    EXPECT_STREQ(Text, L"Zubba Kibu package");
+    EXPECT_TRUE(IsWindowVisible(App)) << "shown, as a taskbar entry needs";
+    EXPECT_EQ(GetWindow(App, GW_OWNER), nullptr);
+    EXPECT_FALSE(GetWindowLongPtrW(App, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    RECT R{};
+    GetWindowRect(App, &R);
+    EXPECT_TRUE(IsRectEmpty(&R)) << "and never seen";
+}
+
+// Alt+Tab or the taskbar activates the application window: the main window takes over.
+TEST_F(Win32WindowTest, ActivatingTheTaskbarEntryActivatesTheMainWindow)
+{
+    Driver().ShowAndActivate(*Form);
+    SetActiveWindow(ApplicationWindow());
+    MSG Message;
+    while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&Message);
+    EXPECT_EQ(GetActiveWindow(), Window);
+}
+
+// Minimised from the taskbar, the main window goes with its entry; restored,
+// it comes back as it was, maximised here.
+TEST_F(Win32WindowTest, MinimisedAndRestoredFromTheTaskbar)
+{
+    Driver().ShowAndActivate(*Form);
+    ShowWindow(Window, SW_MAXIMIZE);
+    const HWND App = ApplicationWindow();
+    SendMessageW(App, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(App));
+    EXPECT_FALSE(IsWindowVisible(Window));
+    SendMessageW(App, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(App));
+    EXPECT_TRUE(IsWindowVisible(Window));
+    EXPECT_TRUE(IsZoomed(Window)) << "still maximised";
+
+    // The window minimised by the keyboard: its taskbar entry is.
+    SendMessageW(Window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(App));
+    EXPECT_FALSE(IsWindowVisible(Window));
+}
+
+// Closing the taskbar entry ends the program, as closing the window does.
+TEST_F(Win32WindowTest, ClosingTheTaskbarEntryEndsTheProgram)
+{
+    Application.ShowMainForm();
+    ASSERT_FALSE(Application.Terminated());
+    SendMessageW(ApplicationWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Application.Terminated());
+}
+
+// A 32-bit DIB read back pixel by pixel, as GaugeMismatches reads pictures.
+class DibPixels {
+public:
+    explicit DibPixels(HBITMAP Bitmap) : Bitmap_(Bitmap) { GetObjectW(Bitmap, sizeof Dib_, &Dib_); }
+    ~DibPixels() { DeleteObject(Bitmap_); }
+    DibPixels(const DibPixels&) = delete;
+    DibPixels& operator=(const DibPixels&) = delete;
+    int width() const { return Dib_.dsBm.bmWidth; }
+    int height() const { return Dib_.dsBm.bmHeight; }
+    double devicePixelRatio() const { return 1; }
+    // 0xAARRGGBB, as a 32-bit DIB holds it.
+    std::uint32_t pixel(int X, int Y) const
+    {
+        return static_cast<const std::uint32_t*>(Dib_.dsBm.bmBits)[Y * width() + X];
+    }
+
+private:
+    HBITMAP Bitmap_;
+    DIBSECTION Dib_{};
+};
+
+// The thumbnail the taskbar and Alt+Tab show: the main window as it is painted.
+TEST_F(Win32WindowTest, TheTaskbarThumbnailIsTheMainWindow)
+{
+    Application.ShowMainForm();
+    const HBITMAP Whole = WindowPicture(Window, 1000, 1000);
+    ASSERT_NE(Whole, nullptr);
+    const DibPixels Picture(Whole);
+    ASSERT_EQ(Picture.width(), 352) << "no larger than the window";
+    ASSERT_EQ(Picture.height(), 326);
+    EXPECT_EQ(GaugeMismatches(Picture, 352, 326, SamplePackage, Rgb(GetSysColor(COLOR_BTNFACE))),
+              std::vector<std::string>{});
+    const HBITMAP Small = WindowPicture(Window, 200, 200);
+    ASSERT_NE(Small, nullptr);
+    const DibPixels Thumbnail(Small);
+    EXPECT_EQ(Thumbnail.width(), 200);
+    EXPECT_EQ(Thumbnail.height(), 185) << "its proportions kept";
 }
 
 // The window as a screen reader reads it (MSAA).

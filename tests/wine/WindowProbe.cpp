@@ -213,6 +213,28 @@ int PrintLayout(HWND Window)
     return 0;
 }
 
+// The visible top-level window titled exactly Title that a user can see: not
+// the application window, which has the program's title and no size.
+HWND FindShownWindow(const wchar_t* Title)
+{
+    struct Search {
+        const wchar_t* Title;
+        HWND Found = nullptr;
+    } S{Title};
+    EnumWindows(
+        [](HWND Window, LPARAM Data) -> BOOL {
+            auto& Wanted = *reinterpret_cast<Search*>(Data);
+            RECT R{};
+            if (!IsWindowVisible(Window) || !GetWindowRect(Window, &R) || R.right - R.left <= 1 ||
+                TextOf(Window) != Wanted.Title)
+                return TRUE;
+            Wanted.Found = Window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&S));
+    return S.Found;
+}
+
 int PrintGaugeSamples(int Percent)
 {
     using namespace kibu::test;
@@ -238,13 +260,13 @@ int wmain(int argc, wchar_t** argv)
     if ((argc == 2 || argc == 3) && std::wstring(argv[1]) == L"--gauge-samples")
         return PrintGaugeSamples(argc == 3 ? std::stoi(argv[2]) : 100);
     if (argc == 3 && std::wstring(argv[1]) == L"--layout") {
-        const HWND Window = FindWindowW(nullptr, argv[2]);
+        const HWND Window = FindShownWindow(argv[2]);
         return Window != nullptr ? PrintLayout(Window) : 1;
     }
     if (argc == 3 && std::wstring(argv[1]) == L"--resources")
         return PrintResources(argv[2]);
     if (argc == 3 && std::wstring(argv[1]) == L"--accessible") {
-        const HWND Window = FindWindowW(nullptr, argv[2]);
+        const HWND Window = FindShownWindow(argv[2]);
         return Window != nullptr ? PrintAccessible(Window) : 1;
     }
     if (argc != 2) {
@@ -252,7 +274,7 @@ int wmain(int argc, wchar_t** argv)
                              "--gauge-samples [PERCENT]\n");
         return 2;
     }
-    const HWND Window = FindWindowW(nullptr, argv[1]);
+    const HWND Window = FindShownWindow(argv[1]);
     if (Window == nullptr)
         return 1;
     wchar_t Class[64] = {};

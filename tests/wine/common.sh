@@ -7,14 +7,17 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 # The X window of the visible top-level window titled exactly TITLE (a
-# regular expression), waiting for it.
+# regular expression), waiting for it. The application window, which has the
+# program's title too, is left out: it has no size (1x1 under X), so no user
+# sees it.
 # A search fails as a whole when a window it looks at vanishes meanwhile (Wine
 # makes and drops windows as a program starts), so it is simply asked again.
 window_of() {
   local id
   for _ in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+      [ "$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')" -gt 1 ] 2>/dev/null && { echo "$id"; return 0; }
+    done
     sleep 0.2
   done
   return 1

@@ -78,6 +78,22 @@ else
   expect_eq "border icons" "$(grep '^sysmenu' <<<"$state")" "sysmenu 1 maximizebox 1 minimizebox 0 sizeable 1"
   expect_eq "boxes" "$(grep '^child Edit' <<<"$state" | tr '\n' '|')" "child Edit 66|child Edit 0|"
   expect_eq "X client size" "$(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w"x"h}')" "352x326"
+  # The taskbar entry: the X window of the application window, 1x1, titled
+  # with the application title, with the program's icon; the main window is
+  # its transient and has no entry of its own.
+  app=""
+  for id in $(xdotool search --name "^Zubba Kibu package\$" 2>/dev/null); do
+    [ "$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/{print $2}')" = 1 ] && app=$id
+  done
+  if [ -z "$app" ]; then
+    fail "no X window carries the taskbar entry"
+  else
+    xprop -id "$app" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "the taskbar entry's window skips the taskbar"
+    xprop -id "$app" _NET_WM_ICON | grep -q "_NET_WM_ICON(CARDINAL) =" || fail "the taskbar entry has no icon"
+    xprop -id "$win" _NET_WM_STATE | grep -q SKIP_TASKBAR || fail "the main window has a taskbar entry of its own"
+    expect_eq "the main window's owner" "$(xprop -id "$win" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" \
+      "$(printf '0x%x' "$app")"
+  fi
   # The gauge first, a chart over the dial's square, then the two boxes,
   # named by their labels, the numbers their values.
   expect_eq "as a screen reader reads it" "$(probe_accessible "Zubba Kibu package V2.00" | tr '\n' '|')" \

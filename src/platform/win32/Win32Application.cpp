@@ -9,6 +9,8 @@
 
 namespace {
 
+HWND TheApplicationWindow = nullptr;
+
 class TWin32Backend final : public backend::Backend {
 public:
     void Initialize() override
@@ -20,10 +22,15 @@ public:
         // reach the window's accessible object through COM, and the open dialog
         // expects one.
         ComStarted_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        if (TheApplicationWindow == nullptr)
+            TheApplicationWindow = CreateApplicationWindow();
     }
 
     void Finalize() override
     {
+        if (TheApplicationWindow != nullptr)
+            DestroyWindow(TheApplicationWindow);
+        TheApplicationWindow = nullptr;
         if (SUCCEEDED(ComStarted_))
             CoUninitialize();
         ComStarted_ = E_FAIL;
@@ -31,7 +38,8 @@ public:
 
     void ApplyApplicationTitle() override
     {
-        // A window's taskbar button shows its own caption; the title is the error box's caption.
+        // The taskbar entry's text; the title captions the error box too.
+        SetWindowTextW(TheApplicationWindow, Wide(Application.Title()).c_str());
     }
 
     void RunLoop() override
@@ -87,6 +95,11 @@ backend::Backend& backend::Instance()
 {
     static TWin32Backend Win32;
     return Win32;
+}
+
+HWND ApplicationWindow()
+{
+    return TheApplicationWindow;
 }
 
 COLORREF GdiColor(TColor Color)

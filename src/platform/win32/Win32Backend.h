@@ -22,6 +22,15 @@ COLORREF GdiColor(TColor Color);
 // while it is still hidden, so that they stand on their own.
 HWND DialogOwner();
 
+// The application window (Win32ApplicationWindow.cpp): made when the window
+// system is brought up; it carries the taskbar entry and owns the forms.
+HWND CreateApplicationWindow();
+HWND ApplicationWindow();
+// A picture of Window's client area, its boxes included, as large as it is
+// or scaled down to fit MaxWidth x MaxHeight; a 32-bit DIB the caller
+// deletes, null when there is nothing to draw.
+HBITMAP WindowPicture(HWND Window, int MaxWidth, int MaxHeight);
+
 // Hands a key message for the main window or one of its boxes to the form's
 // key handler first; true when the handler swallowed it.
 bool PreviewKey(MSG& Message);
@@ -78,7 +87,8 @@ public:
 
 private:
     LRESULT Handle_(UINT Message, WPARAM W, LPARAM L);
-    void Paint();
+    // The face, the gauge and the labels, composed off-screen and put on Dc.
+    void PaintTo(HDC Dc);
 
     TGdiCanvas Canvas_;
 };

@@ -100,8 +100,9 @@ TWin32Form::TWin32Form(TForm& Form, const char* ClassName) : Owner(Form)
 {
     const std::wstring Name = Wide(ClassName);
     RegisterFormClass(Name);
+    // Owned by the application window, which carries the taskbar entry.
     Handle = CreateWindowExW(0, Name.c_str(), L"", FormStyle(Form.BorderIcons()), CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, Instance(), this);
+                             CW_USEDEFAULT, CW_USEDEFAULT, ApplicationWindow(), nullptr, Instance(), this);
     Dpi = WindowDpi(Handle);
 }
 
@@ -240,6 +241,8 @@ void TWin32Form::CentreOnDesktop()
 
 void TWin32Form::Show()
 {
+    if (const HWND Taskbar = ApplicationWindow(); Taskbar != nullptr && !IsWindowVisible(Taskbar))
+        ShowWindow(Taskbar, SW_SHOWNOACTIVATE);
     ShowWindow(Handle, SW_SHOWNORMAL);
     UpdateWindow(Handle);
 }
@@ -264,10 +267,8 @@ LRESULT TWin32Form::AccessibleObject(WPARAM W, LPARAM L)
     return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Accessible));
 }
 
-void TWin32Form::Paint()
+void TWin32Form::PaintTo(HDC Dc)
 {
-    PAINTSTRUCT Ps;
-    const HDC Dc = BeginPaint(Handle, &Ps);
     RECT Client{};
     GetClientRect(Handle, &Client);
     const int Width = Client.right, Height = Client.bottom;
@@ -296,7 +297,6 @@ void TWin32Form::Paint()
         DeleteObject(Bitmap);
     if (Memory != nullptr)
         DeleteDC(Memory);
-    EndPaint(Handle, &Ps);
 }
 
 LRESULT CALLBACK TWin32Form::WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
@@ -315,8 +315,15 @@ LRESULT TWin32Form::Handle_(UINT Message, WPARAM W, LPARAM L)
     switch (Message) {
     case WM_ERASEBKGND:
         return 1; // the paint fills the face itself, off-screen
-    case WM_PAINT:
-        Paint();
+    case WM_PAINT: {
+        PAINTSTRUCT Ps;
+        PaintTo(BeginPaint(Handle, &Ps));
+        EndPaint(Handle, &Ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        // A picture of the window asked for (a thumbnail): as it is painted.
+        PaintTo(reinterpret_cast<HDC>(W));
         return 0;
     case WM_SIZE: {
         // Only a change of the client size is a resize: the window manager of
@@ -379,6 +386,13 @@ LRESULT TWin32Form::Handle_(UINT Message, WPARAM W, LPARAM L)
         break;
     case WM_GETOBJECT:
         return AccessibleObject(W, L);
+    case WM_SYSCOMMAND:
+        // Minimised (the keyboard can do it without a button): the taskbar entry is.
+        if ((W & 0xFFF0) == SC_MINIMIZE && ApplicationWindow() != nullptr) {
+            SendMessageW(ApplicationWindow(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         // Through the loop like any other termination request; the application
         // object destroys the window.
