@@ -28,6 +28,42 @@ protected:
     }
 };
 
+// A form that counts its handlers' calls, and resizes itself while it is built.
+class HandlerCount final : public TForm {
+public:
+    HandlerCount()
+    {
+        SetClientSize(300, 200);
+        Box = new TEdit(this);
+        SetClientSize(320, 220);
+    }
+    TEdit* Box;
+    int Resizes = 0, Paints = 0, Creations = 0;
+
+protected:
+    void FormCreate() override { ++Creations; }
+    void FormResize() override
+    {
+        ++Resizes;
+        Box->SetSelLength(0); // what a half-built window would not survive
+    }
+    void FormPaint() override { ++Paints; }
+};
+
+// No handler runs on a half-built window: the events of its building reach
+// the handlers only once it has been created.
+TEST(FormEvents, HandlersWaitForTheFormsCreation)
+{
+    HandlerCount Form;
+    EXPECT_EQ(Form.Resizes, 0);
+    EXPECT_EQ(Form.Paints, 0);
+    Form.Create();
+    EXPECT_EQ(Form.Creations, 1);
+    Form.Show();
+    Driver().Resize(Form, 340, 240);
+    EXPECT_GE(Form.Resizes, 1) << "and then they do";
+}
+
 TEST_F(WindowTest, StartsAsDesigned)
 {
     EXPECT_EQ(Form->Caption(), "Zubba Kibu package");
