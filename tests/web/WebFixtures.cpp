@@ -8,6 +8,9 @@
 //   web_fixtures samples WIDTH HEIGHT SCALE FACE GAUGE
 //       one line per sample point that GAUGE (sample-package, one-stage-4, empty)
 //       fixes: device x, y, the colour expected as 0xRRGGBB, and the sample's name
+//   web_fixtures notch WIDTH HEIGHT SCALE
+//       the device pixels of the notch, clear of its sides, from halfway out
+//       to just past the rim: all of them the face
 //   web_fixtures descriptions
 //       the table of stage descriptions (StageDescriptions.h) as JSON
 
@@ -29,6 +32,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: web_fixtures package FILE VERSION SIZE COUNT DATE [BATCH...]\n"
                          "       web_fixtures samples WIDTH HEIGHT SCALE FACE sample-package|one-stage-4|empty\n"
+                         "       web_fixtures notch WIDTH HEIGHT SCALE\n"
                          "       web_fixtures descriptions\n");
     return 2;
 }
@@ -81,6 +85,21 @@ int PrintSamples(int Argc, char** Argv)
     return 0;
 }
 
+int PrintNotch(int Argc, char** Argv)
+{
+    if (Argc != 5)
+        return Usage();
+    const int Width = std::stoi(Argv[2]), Height = std::stoi(Argv[3]);
+    const double Scale = std::stod(Argv[4]);
+    const kibu::gauge::Geometry G = kibu::gauge::ComputeGeometry(Width, Height);
+    for (double Degrees = -2; Degrees <= 2; Degrees += 0.25)
+        for (double Radius = G.Radius / 2.0; Radius <= G.Radius + 1.5; Radius += 0.5) {
+            const PixelAt At = GaugePoint(Width, Height, Degrees, Radius, Scale);
+            std::printf("%d %d\n", At.X, At.Y);
+        }
+    return 0;
+}
+
 // A text as a JSON string; the table's texts are plain ASCII.
 std::string Json(const char* Text)
 {
@@ -120,6 +139,8 @@ int main(int Argc, char** Argv)
             return WritePackage(Argc, Argv);
         if (Command == "samples")
             return PrintSamples(Argc, Argv);
+        if (Command == "notch")
+            return PrintNotch(Argc, Argv);
         if (Command == "descriptions")
             return PrintDescriptions();
         return Usage();

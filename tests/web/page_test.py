@@ -180,6 +180,19 @@ class PageCase(unittest.TestCase):
                          (round(page["width"] * self.SCALE), round(page["height"] * self.SCALE)),
                          "the face has a pixel for every device pixel")
 
+    def notch_stains(self):
+        """Pixels in the notch not in the face colour: no fringe of the rim or a sector shows there."""
+        wrong, page, scale = self.gauge_mismatches("sample-package")
+        points = [list(map(int, line.split())) for line in fixtures(
+            "notch", page["width"], page["height"], scale).splitlines()]
+        self.assertGreater(len(points), 100)
+        face = [page["face"] >> 16, page["face"] >> 8 & 255, page["face"] & 255]
+        return self.driver.execute_script("""
+            const ctx = document.querySelector('.kibu-form canvas').getContext('2d');
+            return arguments[0].map(([x, y]) => [x, y, Array.from(ctx.getImageData(x, y, 1, 1).data)]).filter(
+                ([x, y, p]) => [0, 1, 2].some(i => Math.abs(p[i] - arguments[1][i]) > arguments[2]));""",
+            points, face, COVER_SLACK)
+
     def local_date(self, days_back):
         """The browser's local date Days back, as a package writes it."""
         return self.driver.execute_script("""
@@ -212,6 +225,7 @@ class LoadTest(PageCase):
                 self.assertEqual(self.driver.title, caption)
                 self.assertEqual(self.boxes(), boxes)
                 self.assert_gauge(gauge)
+                self.assertEqual(self.notch_stains(), [])
                 # The window's first box has the focus, its text selected as on entering it.
                 self.assertEqual(self.driver.execute_script(
                     "const a = document.activeElement; return [a.className, a.selectionStart, a.selectionEnd]"),
@@ -291,6 +305,7 @@ class LoadTestAt2x(PageCase):
         self.choose(self.package("sample.dat"))
         self.wait_for_form()
         self.assert_gauge("sample-package")
+        self.assertEqual(self.notch_stains(), [])
         self.shot("page-2.00-2x.png")
 
 

@@ -36,14 +36,17 @@ Module.kibuCanvas = (function () {
     return Module.kibuElements[number].kibuText;
   }
 
-  // Fills the path under a solid brush, then outlines it with the pen.
+  // Fills the path under a solid brush, then outlines it with the pen. A
+  // figure of one colour (the sectors, the notch) reaches a device pixel
+  // further: the canvas cannot lay it down in whole pixels, and its own
+  // antialiased edge would let a fringe of what lies under it show through.
   function figure(ctx, pen, width, brush) {
     if (brush >= 0) {
       ctx.fillStyle = css(brush);
       ctx.fill();
     }
     ctx.strokeStyle = css(pen);
-    ctx.lineWidth = Math.max(1, width);
+    ctx.lineWidth = Math.max(1, width) + (brush === pen ? 1 / ctx.getTransform().a : 0);
     ctx.lineJoin = 'miter';
     ctx.lineCap = 'butt';
     ctx.stroke();
