@@ -157,32 +157,5 @@ Module.kibuCanvas = (function () {
       ctx.fillStyle = t.color;
       ctx.fillText(value, x, y + t.ascent);
     },
-
-    // A picture in memory: Width x Height device pixels filled with Background.
-    picture(width, height, background) {
-      const canvas = document.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      const number = Module.kibuAdd(canvas);
-      Module.kibuCanvas.fillAll(number, background);
-      return number;
-    },
-
-    // The picture as PNG bytes, kept until copied out; their count, or -1.
-    encodePng(number) {
-      const url = Module.kibuElements[number].toDataURL('image/png');
-      const comma = url.indexOf(',');
-      if (!url.startsWith('data:image/png') || comma < 0) return -1;
-      const bytes = atob(url.slice(comma + 1));
-      const png = new Uint8Array(bytes.length);
-      for (let i = 0; i < bytes.length; ++i) png[i] = bytes.charCodeAt(i);
-      Module.kibuElements[number].kibuPng = png;
-      return png.length;
-    },
-
-    copyPng(number, to) {
-      HEAPU8.set(Module.kibuElements[number].kibuPng, to);
-      Module.kibuElements[number].kibuPng = null;
-    },
   };
 })();
