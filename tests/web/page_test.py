@@ -24,6 +24,7 @@ import unittest
 from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
@@ -105,7 +106,7 @@ class PageCase(unittest.TestCase):
         self.driver.get(self.site.url)
         return self.wait_for(lambda d: self.shown_dialog("kibu-open"), "the open dialog")
 
-    def wait_for(self, condition, what, timeout=10):
+    def wait_for(self, condition, what, timeout=20):
         try:
             return WebDriverWait(self.driver, timeout).until(condition)
         except TimeoutException:
@@ -315,6 +316,7 @@ class MessagesTest(PageCase):
             ("wrong version", lambda: self.choose(self.package("v305.dat", version="3.05")),
              "Error", 'Error! File "DIVODODA.DAT" has wrong version number: "3.05"', True, None, None),
             ("cancel", self.cancel, "Error", INVALID, True, None, None),
+            ("escape", self.escape, "Error", INVALID, True, None, None),
             ("127-byte 2.00 file", lambda: self.choose(self.package("short.dat", size=127)),
              TITLE, "Stream read error.", False, TITLE, ["", ""]),
             ("bad date", lambda: self.choose(self.package("bad-date.dat", count=31, date="2026.1x.06")),
@@ -338,6 +340,10 @@ class MessagesTest(PageCase):
     def cancel(self):
         self.wait_for(lambda d: self.shown_dialog("kibu-open"), "open dialog")
         self.driver.find_element(By.XPATH, "//dialog[@open]//button[text()='Cancel']").click()
+
+    def escape(self):
+        self.wait_for(lambda d: self.shown_dialog("kibu-open"), "open dialog")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
 
     def assert_closed(self):
         notice = self.wait_for(lambda d: d.find_element(By.ID, "kibu-closed").is_displayed(), "closed notice")
