@@ -212,12 +212,12 @@ Module.kibuPage = (function () {
       return element(number).kibuFace;
     },
     setColor(number, color) {
-      element(number).style.backgroundColor = Module.kibuPage.css(color);
+      element(number).style.backgroundColor = Module.kibuCss(color);
     },
     setFont(number, font, color) {
       const form = element(number);
       form.style.font = font;
-      form.style.color = Module.kibuPage.css(color);
+      form.style.color = Module.kibuCss(color);
     },
     setMinimumSize(number, width, height) {
       const form = element(number);
@@ -252,10 +252,6 @@ Module.kibuPage = (function () {
       if (face.width !== deviceWidth) face.width = deviceWidth;
       if (face.height !== deviceHeight) face.height = deviceHeight;
       return width > 0 ? deviceWidth / width : ratio;
-    },
-
-    css(color) {
-      return 'rgb(' + (color & 255) + ',' + ((color >> 8) & 255) + ',' + ((color >> 16) & 255) + ')';
     },
 
     place(number, left, top, width, height) {
@@ -315,10 +311,10 @@ Module.kibuPage = (function () {
     setEditFont(number, font, color) {
       const style = element(number).style;
       style.font = font;
-      style.color = Module.kibuPage.css(color);
+      style.color = Module.kibuCss(color);
     },
     setEditColor(number, color) {
-      element(number).style.backgroundColor = Module.kibuPage.css(color);
+      element(number).style.backgroundColor = Module.kibuCss(color);
     },
     setReadOnly(number, on) {
       element(number).readOnly = !!on;

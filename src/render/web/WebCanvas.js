@@ -19,13 +19,14 @@ Module.kibuRemove = function (number) {
   Module.kibuElements[number] = null;
 };
 
+// A colour value (red in bits 0-7) as CSS reads it.
+Module.kibuCss = function (value) {
+  return 'rgb(' + (value & 255) + ',' + ((value >> 8) & 255) + ',' + ((value >> 16) & 255) + ')';
+};
+
 Module.kibuCanvas = (function () {
   const turn = 2 * Math.PI;
-
-  // A colour value (red in bits 0-7) as CSS reads it.
-  function css(value) {
-    return 'rgb(' + (value & 255) + ',' + ((value >> 8) & 255) + ',' + ((value >> 16) & 255) + ')';
-  }
+  const css = Module.kibuCss;
 
   function context(number) {
     return Module.kibuElements[number].getContext('2d', { alpha: false });
