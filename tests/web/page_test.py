@@ -301,13 +301,17 @@ class LoadTest(PageCase):
 class LoadTestAt2x(PageCase):
     SCALE = 2
 
-    def test_gauge_at_twice_the_pixels(self):
+    def test_gauge_in_the_device_pixels(self):
         self.open_page()
         self.choose(self.package("sample.dat"))
         self.wait_for_form()
         self.assert_gauge("sample-package")
         self.assertEqual(self.notch_stains(), [])
-        self.shot("page-2.00-2x.png")
+        self.shot("page-2.00-%sx.png" % self.SCALE)
+
+
+class LoadTestAt1_5x(LoadTestAt2x):
+    SCALE = 1.5
 
 
 class MessagesTest(PageCase):
