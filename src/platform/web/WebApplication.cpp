@@ -1,0 +1,105 @@
+// The browser backend as a whole: the page's loop, the application title, the
+// system's colours and dialogs, and the elements of the platform's classes.
+
+#include "Application.h"
+#include "WebBackend.h"
+
+#include <emscripten.h>
+
+#include <memory>
+
+// clang-format off
+EM_ASYNC_JS(int, KibuNextMessage, (), { return await Module.kibuPage.next(); });
+EM_JS(int, KibuMessageForm, (), { return Module.kibuPage.messageForm(); });
+EM_JS(int, KibuMessageParam, (), { return Module.kibuPage.messageParam(); });
+EM_JS(void, KibuWake, (), { Module.kibuPage.wake(); });
+EM_JS(void, KibuApplicationTitle, (const char* Text), { Module.kibuPage.title(UTF8ToString(Text)); });
+EM_JS(void, KibuClosed, (const char* Title), { Module.kibuPage.closed(UTF8ToString(Title)); });
+EM_JS(int, KibuSystemColor, (int Index), { return Module.kibuPage.systemColor(Index); });
+// clang-format on
+
+namespace {
+
+// What WebPage.js posts.
+enum class Message { Resized = 1, Paint = 2, Wake = 3, Key = 4 };
+
+class TWebBackend final : public backend::Backend {
+public:
+    void Initialize() override {}
+
+    void Finalize() override
+    {
+        // The page outlives the program: it says the viewer has closed.
+        KibuClosed(Application.Title().c_str());
+    }
+
+    void ApplyApplicationTitle() override
+    {
+        // The page's title is the window's caption while there is a window.
+        if (Application.MainForm() == nullptr)
+            KibuApplicationTitle(Application.Title().c_str());
+    }
+
+    void RunLoop() override
+    {
+        // Everything the program does after its start runs here, one message
+        // at a time, as it does in a desktop loop: the page's events only post.
+        for (;;) {
+            const auto Kind = static_cast<Message>(KibuNextMessage());
+            if (Application.Terminated())
+                return;
+            TWebForm* Form = TWebForm::Find(KibuMessageForm());
+            const int Param = KibuMessageParam();
+            switch (Kind) {
+            case Message::Resized:
+                if (Form != nullptr)
+                    Form->PageResized();
+                break;
+            case Message::Paint:
+                if (Form != nullptr)
+                    Form->PagePaint();
+                break;
+            case Message::Key:
+                if (Form != nullptr)
+                    Form->PageKey(static_cast<std::uint16_t>(Param & 0xFFFF), static_cast<TShiftState>(Param >> 16));
+                break;
+            case Message::Wake:
+                break;
+            }
+        }
+    }
+
+    void WakeLoop() override { KibuWake(); }
+
+    kibu::ColorValue SystemColor(TColor Color) override
+    {
+        return static_cast<kibu::ColorValue>(KibuSystemColor(static_cast<int>(Color & 0xFF)));
+    }
+
+    TUserDialogs& SystemDialogs() override { return WebDialogs(); }
+
+    std::unique_ptr<backend::FormPeer> CreateFormPeer(TForm& Form, const char*) override
+    {
+        return std::make_unique<TWebForm>(Form);
+    }
+
+    std::unique_ptr<backend::LabelPeer> CreateLabelPeer(TLabel& Label) override
+    {
+        return std::make_unique<TWebLabel>(Label);
+    }
+
+    std::unique_ptr<backend::EditPeer> CreateEditPeer(TEdit& Edit) override { return std::make_unique<TWebEdit>(Edit); }
+
+    std::unique_ptr<backend::PictureAreaPeer> CreatePictureAreaPeer(TPictureArea& Area) override
+    {
+        return std::make_unique<TWebPictureArea>(Area);
+    }
+};
+
+} // namespace
+
+backend::Backend& backend::Instance()
+{
+    static TWebBackend Web;
+    return Web;
+}
