@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-// The outer frame of the system the window was laid out on: the design's
-// 360 by 360 around a 352 by 326 client area. The page has no frame of its
-// own; limits given as outer sizes are turned into client sizes with it.
-inline constexpr TSize DesignFrame{8, 34};
-
 // The form: a block over the whole browser window, its face a canvas.
 class TWebForm final : public backend::FormPeer {
 public:

@@ -81,10 +81,9 @@ void TWebForm::ApplyBorderIcons()
 
 void TWebForm::ApplyConstraints()
 {
-    // The least outer size as the least client size; the page scrolls below it.
-    const TSizeConstraints& Limits = Owner.Constraints();
-    KibuFormMinimumSize(Element_, std::max(0, Limits.MinWidth - DesignFrame.Width),
-                        std::max(0, Limits.MinHeight - DesignFrame.Height));
+    // The page has no frame of its own; it scrolls below the least client size.
+    const TSize Least = Owner.MinClientSize();
+    KibuFormMinimumSize(Element_, Least.Width, Least.Height);
 }
 
 void TWebForm::ApplyDoubleBuffered()
