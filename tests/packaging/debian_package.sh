@@ -6,16 +6,19 @@
 # - each program is hardened: BIND_NOW, RELRO, PIE, the stack protector,
 #   fortified calls, and no .comment section;
 # - the binary package holds what the install rules lay out, and beside it the
-#   changelog and a copyright file whose licence is LICENSE's.
-#   package_lint.sh SOURCE_DIR BUILD_DIR
+#   changelog and a copyright file whose licence is LICENSE's;
+# - a second build, at another path, later, in another time zone and locale,
+#   gives byte-identical binary packages.
+#   debian_package.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
 build=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-"$source_dir/tools/debian-package" "$out"
-changes=("$out"/rizaverur_*.changes)
-deb=$(ls "$out"/rizaverur_*.deb)
+first=$out/first
+"$source_dir/tools/debian-package" "$first"
+changes=("$first"/rizaverur_*.changes)
+deb=$(ls "$first"/rizaverur_*.deb)
 
 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -53,4 +56,10 @@ diff <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE") <(echo
   fail "the copyright file's licence is not LICENSE's"
 holder=$(sed -n 's/^Copyright (c) //p' "$source_dir/LICENSE")
 grep -qxF "Copyright: $holder" "$copyright" || fail "the copyright file does not name '$holder'"
+
+second=$out/second/built-somewhere-else
+TZ=Pacific/Auckland LC_ALL=C.UTF-8 "$source_dir/tools/debian-package" "$second"
+for package in "$first"/*.deb; do
+  cmp "$package" "$second/${package##*/}" || fail "${package##*/} differs from one build to the next"
+done
 exit $status
