@@ -12,6 +12,11 @@ string(REPLACE "\n" "\r\n" license "${license}")
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt "${license}")
 install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
 
+set(CPACK_PACKAGE_NAME rizaverur)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Zubba Kibu")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read-only viewer for Kibu fruit package files")
+set(CPACK_PACKAGE_CONTACT "Zubba Kibu developers <dev@zubbakibu.invalid>")
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_PACKAGE_FILE_NAME ${KIBU_WINDOWS_PACKAGE})
@@ -77,3 +82,5 @@ file(WRITE ${PROJECT_BINARY_DIR}/packaging/template/NSIS.template.in "${nsis}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
 # cpack looks for NSIS.template.in in the module path before its own.
 list(PREPEND CMAKE_MODULE_PATH ${PROJECT_BINARY_DIR}/packaging/template)
+
+include(CPack)

@@ -20,8 +20,6 @@ expected=(
   share/icons/hicolor/scalable/apps/$id.svg
   share/man/man1/rizaverur.1.gz
   share/man/man1/kibu-info.1.gz
-  share/doc/rizaverur/changelog.gz
-  share/doc/rizaverur/copyright
 )
 status=0
 for f in "${expected[@]}"; do

@@ -265,16 +265,18 @@ TEST_F(X11Viewer, RightClickOnTheFaceAsksForTheWindowMenu)
 // ---- Under Wayland ----
 
 // A headless Weston of its own: a private runtime folder and socket, drawing
-// in memory; screenshots allowed (--debug).
+// in memory; screenshots allowed (--debug); the requests it receives logged.
 class Weston {
 public:
     Weston()
     {
         Env_.Set("XDG_RUNTIME_DIR", Runtime_.Path()).Set("WAYLAND_DISPLAY", Socket_);
+        Environment ServerEnv = Env_;
+        ServerEnv.Set("WAYLAND_DEBUG", "server");
         Server_ = std::make_unique<Child>(
             std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + Socket_,
                                      "--width=800", "--height=600", "--idle-time=0", "--no-config", "--debug"},
-            Env_, Runtime_.Path(), Log_ / "weston");
+            ServerEnv, Runtime_.Path(), Log_ / "weston");
         Ready_ = WaitUntil([&] { return fs::exists(Runtime_ / Socket_); }, 10s);
     }
     ~Weston()
@@ -286,6 +288,19 @@ public:
     // The environment a client of this compositor runs in.
     const Environment& ClientEnvironment() const { return Env_; }
     std::string Log() const { return ReadFile(Log_ / "weston"); }
+
+    // The app_ids clients gave their windows, in order, from the request log:
+    // xdg_toplevel@14.set_app_id("...").
+    std::vector<std::string> AppIds() const
+    {
+        std::vector<std::string> Ids;
+        const std::string Log = this->Log(), Request = ".set_app_id(\"";
+        for (auto At = Log.find(Request); At != std::string::npos; At = Log.find(Request, At)) {
+            At += Request.size();
+            Ids.push_back(Log.substr(At, Log.find('"', At) - At));
+        }
+        return Ids;
+    }
 
     QImage Screenshot() const
     {
@@ -318,7 +333,8 @@ int PixelsOf(const QImage& Image, kibu::ColorValue Colour)
 }
 
 // The viewer comes up under Wayland and draws its gauge: batches 10, 20, 0,
-// 30, 5 on day 0 fill stages 0, 1, 3 and 4, and no other.
+// 30, 5 on day 0 fill stages 0, 1, 3 and 4, and no other. Its window's app_id
+// is its desktop file's name, which the compositor finds its entry and icon by.
 TEST(Wayland, ViewerDrawsItsGauge)
 {
     const Weston Compositor;
@@ -342,6 +358,7 @@ TEST(Wayland, ViewerDrawsItsGauge)
         EXPECT_GT(PixelsOf(Shot, StageColors[Stage]), 200) << "stage " << Stage;
     for (const int Stage : {2, 5, 6})
         EXPECT_EQ(PixelsOf(Shot, StageColors[Stage]), 0) << "stage " << Stage;
+    EXPECT_EQ(Compositor.AppIds(), std::vector<std::string>{"org.zubbakibu.rizaverur"});
     EXPECT_FALSE(App.Wait(0ms)) << "still running\n" << ReadFile(Log / "viewer");
     EXPECT_TRUE(Snapshot(Home.Path()).empty()) << "nothing written to the home folder";
 }

@@ -27,6 +27,9 @@ public:
     {
         if (QApplication::instance() == nullptr)
             Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+        // The Wayland app_id: the compositor matches the window to the desktop
+        // entry, its name and its icon by it.
+        QGuiApplication::setDesktopFileName(QStringLiteral(KIBU_APP_ID));
         InstallAccessibleRoles();
         // The program's icon, by the name its resources give it; every window shows it.
         // Read as the PNGs they are: left to guess, Qt loads and asks every image
