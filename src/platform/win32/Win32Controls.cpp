@@ -46,7 +46,8 @@ TSize TWin32Label::TextSize() const
     SelectObject(Dc, Old);
     ReleaseDC(Form.Handle, Dc);
     // In logical pixels, rounded up: the text is never cut.
-    const auto Logical = [&](int Device) { return (Device * 96 + static_cast<int>(Form.Dpi) - 1) / static_cast<int>(Form.Dpi); };
+    const int Dpi = static_cast<int>(Form.Dpi);
+    const auto Logical = [Dpi](int Device) { return (Device * 96 + Dpi - 1) / Dpi; };
     return {Logical(Box.right - Box.left), Logical(Box.bottom - Box.top)};
 }
 

@@ -33,11 +33,10 @@ void TGdiCanvas::Begin(HDC Dc, HFONT Font, COLORREF TextColor, double Scale)
     Dc_ = Dc;
     Font_ = Font;
     TextColor_ = TextColor;
-    // The pen is made again for a new scale.
-    PenStale_ = PenStale_ || Scale != Scale_;
     Scale_ = Scale;
     SavedFont_ = Font_ != nullptr ? SelectObject(Dc_, Font_) : nullptr;
     SavedPen_ = SavedBrush_ = nullptr;
+    // Made and selected anew on this device, at its scale.
     PenStale_ = BrushStale_ = true;
 }
 
