@@ -25,8 +25,10 @@ class TQtBackend final : public backend::Backend {
 public:
     void Initialize() override
     {
-        if (QApplication::instance() == nullptr)
+        if (QApplication::instance() == nullptr) {
+            JoinRunningSessionBusOnly();
             Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+        }
         InstallAccessibleRoles();
         // The program's icon, by the name its resources give it; every window shows it.
         // Read as the PNGs they are: left to guess, Qt loads and asks every image
