@@ -101,10 +101,17 @@ std::wstring Quoted(const std::wstring& Arg)
     return Out + L"\"";
 }
 
-// Under Wine the Linux /dev/full is reached through drive Z:; Windows has no such device.
-fs::path FullDevice()
+// Under Wine the Linux /dev/full, reached through drive Z:; Windows has no such device.
+const fs::path FullDevice = L"Z:\\dev\\full";
+
+bool HaveFullDevice()
 {
-    return L"Z:\\dev\\full";
+    const HANDLE H = CreateFileW(FullDevice.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (H == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(H);
+    return true;
 }
 
 // KIBU_INFO_EXE is relative to this test program's own folder.
@@ -126,7 +133,7 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
     };
     const auto OpenSink = [&](Sink S, const fs::path& Path) {
         switch (S) {
-        case Sink::Full: return Open(FullDevice(), GENERIC_WRITE, OPEN_EXISTING);
+        case Sink::Full: return Open(FullDevice, GENERIC_WRITE, OPEN_EXISTING);
         case Sink::ReadOnly: return Open(Path, GENERIC_READ, CREATE_ALWAYS);
         default: return Open(Path, GENERIC_WRITE, CREATE_ALWAYS);
         }
@@ -688,7 +695,7 @@ std::vector<std::string> FilesBelow(const fs::path& Folder, bool WithFolders = f
     for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
         if (!WithFolders && Entry.is_directory() && !Entry.is_symlink())
             continue;
-        const std::u8string Name = fs::relative(Entry.path(), Folder).generic_u8string();
+        const std::u8string Name = Entry.path().lexically_relative(Folder).generic_u8string();
         Names.emplace_back(Name.begin(), Name.end());
     }
     std::sort(Names.begin(), Names.end());
@@ -741,7 +748,7 @@ TEST_P(LostOutput, EndsWithStatusOne)
 {
     const LostCase& C = GetParam();
 #ifdef _WIN32
-    if ((C.Out == Sink::Full || C.Err == Sink::Full) && !fs::exists(FullDevice()))
+    if ((C.Out == Sink::Full || C.Err == Sink::Full) && !HaveFullDevice())
         GTEST_SKIP() << "no full device outside Wine";
 #endif
     TempDir Dir;
@@ -928,10 +935,12 @@ TEST_P(QuietTool, SaysOnlyItsOwnWords)
     const QuietCase& C = GetParam();
     TempDir Dir, Tmp;
     V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    fs::create_directory(Tmp / "open");
+#ifndef _WIN32
     constexpr fs::perms Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec;
-    fs::create_directory(Tmp / "open");
     fs::permissions(Tmp / "open", Open);
+#endif
     RunOptions Options;
     for (auto [Name, Value] : C.Env) {
         if (Value && Value->starts_with("{tmp}")) {
@@ -948,7 +957,9 @@ TEST_P(QuietTool, SaysOnlyItsOwnWords)
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(FilesBelow(Dir.Path()), Expected);
     EXPECT_EQ(FilesBelow(Tmp.Path(), true), std::vector<std::string>{"open"}) << "nothing made among the temporary files";
+#ifndef _WIN32
     EXPECT_EQ(fs::status(Tmp / "open").permissions() & fs::perms::all, Open) << "nor changed";
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, QuietTool, testing::ValuesIn(QuietCases()), CaseName());
@@ -956,22 +967,37 @@ INSTANTIATE_TEST_SUITE_P(Runs, QuietTool, testing::ValuesIn(QuietCases()), CaseN
 // ---- The local date is the system's, whatever its time zone ----
 
 // Zones without summer time, far enough from UTC that at any hour one of them
-// is on another date than UTC.
+// is on another date than UTC; by name, and in the POSIX form that the
+// Windows C runtime reads too.
 struct Zone {
     const char* Name;
     std::chrono::minutes Offset;
 };
 
+// Today's date where kibu-info runs with TZ naming Z: on Linux, Z's. On
+// Windows TZ is only the C runtime's, which takes a name it does not know
+// for UTC; the local date is the system's, as another program reads it.
+std::chrono::year_month_day LocalDate([[maybe_unused]] const Zone& Z)
+{
+    using namespace std::chrono;
+#ifdef _WIN32
+    SYSTEMTIME Now{};
+    GetLocalTime(&Now);
+    return year{Now.wYear} / Now.wMonth / Now.wDay;
+#else
+    return year_month_day{floor<days>(system_clock::now() + Z.Offset)};
+#endif
+}
+
 TEST(KibuInfo, DaysOpenCountToTheLocalDate)
 {
     using namespace std::chrono;
     for (const Zone& Z : {Zone{"Pacific/Pago_Pago", -11h}, Zone{"Pacific/Kiritimati", 14h}, Zone{"Asia/Kolkata", 330min},
-                          Zone{"UTC", 0min}}) {
+                          Zone{"UTC", 0min}, Zone{"XST+11", -11h}, Zone{"XST-14", 14h}}) {
         SCOPED_TRACE(Z.Name);
-        const auto LocalDate = [&] { return year_month_day{floor<days>(system_clock::now() + Z.Offset)}; };
         // Opened yesterday, local time: one day open. Read again if midnight passed meanwhile.
         for (int Attempt = 0; Attempt < 2; ++Attempt) {
-            const year_month_day Today = LocalDate();
+            const year_month_day Today = LocalDate(Z);
             const year_month_day Yesterday{sys_days{Today} - days{1}};
             char Date[16];
             std::snprintf(Date, sizeof Date, "%04d.%02u.%02u", static_cast<int>(Yesterday.year()),
@@ -979,7 +1005,7 @@ TEST(KibuInfo, DaysOpenCountToTheLocalDate)
             TempDir Dir;
             V200(Date).WriteTo(Dir / "DIVODODA.DAT");
             const ToolResult R = RunTool(Dir.Path(), {"--json"}, {.Env = {{"TZ", Z.Name}}});
-            if (LocalDate() != Today)
+            if (LocalDate(Z) != Today)
                 continue;
             EXPECT_EQ(R.Exit, 0) << R.Err;
             EXPECT_NE(R.Out.find("\"days_open\":1,"), std::string::npos) << "opened " << Date << ": " << R.Out;
