@@ -190,7 +190,7 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
     const int Fd = ::mkostemp(Temp.data(), O_CLOEXEC);
     if (Fd < 0)
         Fail(errno);
-    int Error = ::fchmod(Fd, Exists ? Old.st_mode & 07777 : NewFileMode()) == 0 ? 0 : errno;
+    int Error = ::fchmod(Fd, Exists ? Old.st_mode & 0777 : NewFileMode()) == 0 ? 0 : errno;
     if (Error == 0)
         Error = WriteAll(Fd, Bytes);
     if (Error == 0 && ::fsync(Fd) != 0)

@@ -1,7 +1,8 @@
 // The real viewer as a screen reader meets it: its accessible tree read over
 // AT-SPI (tests/process/atspi_tree.py), on an X server and a D-Bus session of
-// its own: one named in the environment, or one that an earlier program had
-// dbus-launch start for the display, which the viewer is not told of.
+// its own: one named in the environment; or, not named to the viewer, the
+// user session's in its runtime folder, or one that an earlier program had
+// dbus-launch start for the display.
 
 #include "CaseName.h"
 #include "Gauge.h"
@@ -15,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
 
 #ifndef KIBU_VIEWER_EXE
 #error KIBU_VIEWER_EXE names the program under test
@@ -68,7 +71,7 @@ std::string MachineId()
 
 struct BusCase {
     const char* Name;
-    enum { InEnvironment, LaunchedForDisplay } Bus;
+    enum { InEnvironment, UserSession, LaunchedForDisplay } Bus;
 };
 
 void PrintTo(const BusCase& C, std::ostream* Out) { *Out << C.Name; }
@@ -94,9 +97,16 @@ TEST_P(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
 #endif
     const fs::path TreeFile = Log / "tree.json";
     std::vector<std::string> Argv{"/usr/bin/python3", KIBU_ATSPI_TREE, TreeFile.string(), MainTitle};
+    std::optional<SessionBus> UserBus;
     if (GetParam().Bus == BusCase::InEnvironment) {
         Argv.insert(Argv.begin(), {"dbus-run-session", "--"});
         Argv.push_back(KIBU_VIEWER_EXE);
+    } else if (GetParam().Bus == BusCase::UserSession) {
+        // Where a systemd user session keeps it, which libdbus looks at by itself.
+        UserBus.emplace(User.Runtime() / "bus");
+        ASSERT_FALSE(UserBus->Address().empty()) << "no session bus for the test";
+        Env.Set("DBUS_SESSION_BUS_ADDRESS", UserBus->Address());
+        Argv.insert(Argv.end(), {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", KIBU_VIEWER_EXE});
     } else {
         // Where dbus-x11 is installed a program that finds no bus named has one
         // started for its display; it runs on after that program, and its
@@ -165,6 +175,7 @@ TEST_P(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
 
 INSTANTIATE_TEST_SUITE_P(Bus, ScreenReader,
                          testing::Values(BusCase{"named in the environment", BusCase::InEnvironment},
+                                         BusCase{"the user session's", BusCase::UserSession},
                                          BusCase{"launched earlier for the display", BusCase::LaunchedForDisplay}),
                          CaseName());
 

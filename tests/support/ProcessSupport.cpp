@@ -125,15 +125,16 @@ std::vector<fs::path> PrivateFolders::Written() const
     return {Home_.Path(), Config_.Path(), Cache_.Path(), Data_.Path(), State_.Path()};
 }
 
-SessionBus::SessionBus()
+SessionBus::SessionBus(const fs::path& Socket)
 {
     int Pipe[2];
     if (::pipe(Pipe) != 0)
         throw std::runtime_error("pipe failed");
     // Started with none of the user's folders: it leaves nothing in anyone's runtime folder.
     Daemon_ = std::make_unique<Child>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                                                               "--print-address=3", "--address=unix:dir=" +
-                                                                                        Folder_.Path().string()},
+                                                               "--print-address=3",
+                                                               Socket.empty() ? "--address=unix:dir=" + Folder_.Path().string()
+                                                                              : "--address=unix:path=" + Socket.string()},
                                       Environment(), "/", fs::path(), Pipe[1]);
     ::close(Pipe[1]);
     char C = 0;

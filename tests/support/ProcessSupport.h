@@ -66,10 +66,10 @@ private:
 };
 
 // A D-Bus session bus of a test's own, as a desktop session has one; its
-// socket lies in a private folder. Ends with the object.
+// socket is Socket, or lies in a private folder. Ends with the object.
 class SessionBus {
 public:
-    SessionBus();
+    explicit SessionBus(const std::filesystem::path& Socket = {});
     // For DBUS_SESSION_BUS_ADDRESS; empty when the bus did not start.
     const std::string& Address() const { return Address_; }
     pid_t Pid() const { return Daemon_->Pid(); }

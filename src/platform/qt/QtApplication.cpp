@@ -26,8 +26,9 @@ public:
     void Initialize() override
     {
         if (QApplication::instance() == nullptr) {
-            JoinRunningSessionBusOnly();
+            StartNoSessionBus();
             Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+            JoinDisplaysSessionBus();
         }
         InstallAccessibleRoles();
         // The program's icon, by the name its resources give it; every window shows it.

@@ -9,18 +9,18 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #ifdef KIBU_HAVE_XCB
+#include <pwd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #endif
 
@@ -37,6 +37,8 @@ bool UserSessionBusRuns()
     return !Runtime.isEmpty() && ::stat((Runtime + "/bus").constData(), &Info) == 0 && S_ISSOCK(Info.st_mode) &&
            Info.st_uid == ::getuid();
 }
+
+#ifdef KIBU_HAVE_XCB
 
 // The machine's D-Bus id, read where libdbus reads it.
 QByteArray MachineId()
@@ -58,14 +60,11 @@ QByteArray MachineId()
 // does not exist yet means there is no such bus, and is not made.
 std::string AutolaunchedBusAddress()
 {
-#ifdef KIBU_HAVE_XCB
+    const auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* C = X11 != nullptr ? X11->connection() : nullptr;
     const passwd* User = ::getpwuid(::getuid());
     const QByteArray Machine = MachineId();
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || User == nullptr || Machine.isEmpty())
-        return {};
-    xcb_connection_t* C = xcb_connect(nullptr, nullptr);
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> Owned(C, &xcb_disconnect);
-    if (xcb_connection_has_error(C))
+    if (C == nullptr || User == nullptr || Machine.isEmpty())
         return {};
     const auto Atom = [C](const std::string& Name) {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Reply(
@@ -90,17 +89,29 @@ std::string AutolaunchedBusAddress()
         return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(Address.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(Address.get())));
-#else
-    return {};
-#endif
 }
+
+#else
+
+std::string AutolaunchedBusAddress()
+{
+    return {};
+}
+
+#endif
 
 } // namespace
 
-void JoinRunningSessionBusOnly()
+void StartNoSessionBus()
 {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || UserSessionBusRuns())
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !UserSessionBusRuns())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", NoBus);
+}
+
+void JoinDisplaysSessionBus()
+{
+    if (qgetenv("DBUS_SESSION_BUS_ADDRESS") != NoBus)
         return;
-    const std::string Address = AutolaunchedBusAddress();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", Address.empty() ? QByteArray(NoBus) : QByteArray::fromStdString(Address));
+    if (const std::string Address = AutolaunchedBusAddress(); !Address.empty())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(Address));
 }
