@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <ctime>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace kibu {
 
 namespace {
@@ -27,6 +31,20 @@ std::int64_t DayNumber(const LocalMoment& Moment)
 
 } // namespace
 
+#ifdef _WIN32
+
+LocalMoment SystemLocalNow()
+{
+    // The system's own time zone. The C runtime's localtime reads TZ itself,
+    // and takes a name it does not know, such as an IANA one, for UTC.
+    SYSTEMTIME Local{};
+    GetLocalTime(&Local);
+    return {Local.wYear, Local.wMonth, Local.wDay,
+            ((Local.wHour * 60 + Local.wMinute) * 60 + Local.wSecond) * 1000 + Local.wMilliseconds};
+}
+
+#else
+
 LocalMoment SystemLocalNow()
 {
     using namespace std::chrono;
@@ -34,11 +52,7 @@ LocalMoment SystemLocalNow()
     const std::time_t Seconds = system_clock::to_time_t(Now);
     const auto Millis = duration_cast<milliseconds>(Now.time_since_epoch()).count() % 1000;
     std::tm Local{};
-#ifdef _WIN32
-    localtime_s(&Local, &Seconds);
-#else
     localtime_r(&Seconds, &Local);
-#endif
     LocalMoment Moment;
     Moment.Year = Local.tm_year + 1900;
     Moment.Month = Local.tm_mon + 1;
@@ -48,6 +62,8 @@ LocalMoment SystemLocalNow()
     Moment.MillisecondOfDay = static_cast<std::int32_t>(Ms < MillisecondsPerDay ? Ms : MillisecondsPerDay - 1);
     return Moment;
 }
+
+#endif
 
 std::int64_t EncodeDate(std::int32_t Year, std::int32_t Month, std::int32_t Day)
 {

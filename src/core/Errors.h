@@ -23,4 +23,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file cannot be written; the message is the reason, in the system's words.
+class FileWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace kibu

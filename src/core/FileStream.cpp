@@ -50,10 +50,7 @@ namespace {
 
 #ifdef _WIN32
 
-namespace {
-
-// The system's own wording of an error, in UTF-8, without its closing full stop.
-std::string SystemErrorText(DWORD Code)
+std::string SystemErrorText(unsigned long Code)
 {
     wchar_t* Buffer = nullptr;
     const DWORD Length = FormatMessageW(
@@ -68,8 +65,6 @@ std::string SystemErrorText(DWORD Code)
     const auto Wide = std::filesystem::path(Text).u8string();
     return std::string(Wide.begin(), Wide.end());
 }
-
-} // namespace
 
 FileStream::FileStream(const std::string& FileName)
 {

@@ -45,4 +45,9 @@ std::filesystem::path PathFromUtf8(const std::string& FileName);
 // The absolute form of FileName, as shown in messages.
 std::string FullPath(const std::string& FileName);
 
+#ifdef _WIN32
+// The system's own wording of a Windows error code, in UTF-8, without its closing full stop.
+std::string SystemErrorText(unsigned long Code);
+#endif
+
 } // namespace kibu

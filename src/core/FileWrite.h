@@ -6,7 +6,16 @@
 
 namespace kibu {
 
-// Creates or replaces FileName (UTF-8) with Bytes; false when it cannot.
-bool WriteWholeFile(const std::string& FileName, std::string_view Bytes);
+// Creates or replaces FileName (UTF-8) with Bytes, whole or not at all: the
+// bytes go to a new file beside it, which takes the name only once they are
+// all on disk. On failure nothing new is left, and a file that was there is
+// as it was. Through a link, the file it points to is replaced; a device or a
+// pipe, which cannot be replaced, is written as it stands. Throws
+// FileWriteError with the reason.
+void WriteWholeFile(const std::string& FileName, std::string_view Bytes);
+
+// True when A and B (UTF-8) name the same existing file, by whatever path,
+// spelling or link.
+bool SameFile(const std::string& A, const std::string& B);
 
 } // namespace kibu

@@ -1,9 +1,15 @@
 #include "Console.h"
 
+#include <stdexcept>
+
 #ifdef _WIN32
+#include "FileStream.h"
+
 #include <windows.h>
 #else
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #endif
 
 namespace kibu::info {
@@ -12,33 +18,53 @@ namespace kibu::info {
 
 namespace {
 
-void Write(DWORD Which, std::string_view Text)
+// The whole of Text to the standard handle Which; the error code when not.
+DWORD Write(DWORD Which, std::string_view Text)
 {
     const HANDLE Out = GetStdHandle(Which);
-    if (Out == nullptr || Out == INVALID_HANDLE_VALUE || Text.empty())
-        return;
+    if (Out == nullptr || Out == INVALID_HANDLE_VALUE)
+        return ERROR_INVALID_HANDLE;
+    if (Text.empty())
+        return ERROR_SUCCESS;
     DWORD Mode = 0;
     if (GetConsoleMode(Out, &Mode)) {
         const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
         std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Wide.data(), Length);
-        DWORD Written = 0;
-        WriteConsoleW(Out, Wide.data(), static_cast<DWORD>(Wide.size()), &Written, nullptr);
-        return;
+        for (std::wstring_view Rest = Wide; !Rest.empty();) {
+            DWORD Written = 0;
+            if (!WriteConsoleW(Out, Rest.data(), static_cast<DWORD>(Rest.size()), &Written, nullptr))
+                return GetLastError();
+            if (Written == 0)
+                return ERROR_WRITE_FAULT;
+            Rest.remove_prefix(Written);
+        }
+        return ERROR_SUCCESS;
     }
     // Straight to the handle: no text-mode line ends, the same bytes as on Linux.
     while (!Text.empty()) {
         DWORD Written = 0;
-        if (!WriteFile(Out, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr) || Written == 0)
-            return;
+        if (!WriteFile(Out, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr))
+            return GetLastError();
+        if (Written == 0)
+            return ERROR_WRITE_FAULT;
         Text.remove_prefix(Written);
     }
+    return ERROR_SUCCESS;
 }
 
 } // namespace
 
-void WriteOut(std::string_view Text) { Write(STD_OUTPUT_HANDLE, Text); }
-void WriteErr(std::string_view Text) { Write(STD_ERROR_HANDLE, Text); }
+void WriteOut(std::string_view Text)
+{
+    if (const DWORD Error = Write(STD_OUTPUT_HANDLE, Text); Error != ERROR_SUCCESS)
+        throw std::runtime_error("Cannot write to standard output: " + SystemErrorText(Error));
+}
+
+bool WriteErr(std::string_view Text)
+{
+    return Write(STD_ERROR_HANDLE, Text) == ERROR_SUCCESS;
+}
 
 std::string Utf8(const wchar_t* Text)
 {
@@ -53,15 +79,36 @@ std::string Utf8(const wchar_t* Text)
 
 #else
 
-void WriteOut(std::string_view Text)
+namespace {
+
+// The whole of Text to Fd; false with errno set when not.
+bool Write(int Fd, std::string_view Text)
 {
-    std::fwrite(Text.data(), 1, Text.size(), stdout);
-    std::fflush(stdout);
+    while (!Text.empty()) {
+        const ssize_t Written = ::write(Fd, Text.data(), Text.size());
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0) {
+            if (Written == 0)
+                errno = EIO;
+            return false;
+        }
+        Text.remove_prefix(static_cast<std::size_t>(Written));
+    }
+    return true;
 }
 
-void WriteErr(std::string_view Text)
+} // namespace
+
+void WriteOut(std::string_view Text)
 {
-    std::fwrite(Text.data(), 1, Text.size(), stderr);
+    if (!Write(STDOUT_FILENO, Text))
+        throw std::runtime_error(std::string("Cannot write to standard output: ") + std::strerror(errno));
+}
+
+bool WriteErr(std::string_view Text)
+{
+    return Write(STDERR_FILENO, Text);
 }
 
 #endif

@@ -6,10 +6,15 @@
 
 namespace kibu::info {
 
-// UTF-8 to standard output or error. On Windows a console gets it as UTF-16,
-// whatever its code page; a file or pipe gets the bytes, so JSON stays valid.
+// UTF-8 to standard output. On Windows a console gets it as UTF-16, whatever
+// its code page; a file or pipe gets the bytes, so JSON stays valid. Throws
+// std::runtime_error "Cannot write to standard output: <reason>" when the
+// text does not arrive whole: output lost is no success.
 void WriteOut(std::string_view Text);
-void WriteErr(std::string_view Text);
+
+// UTF-8 to standard error, as WriteOut; false when it does not arrive whole,
+// which there is nowhere left to tell.
+bool WriteErr(std::string_view Text);
 
 #ifdef _WIN32
 // A wide argument (a Windows file name) as UTF-8, for the core.

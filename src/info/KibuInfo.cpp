@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DaysOpen.h"
 #include "Errors.h"
+#include "FileWrite.h"
 #include "ForecastChart.h"
 #include "Gauge.h"
 #include "ImageRender.h"
@@ -296,6 +297,8 @@ int Run(const std::vector<std::string>& Arguments)
     const bool Rendering = Line.IsSet(Render);
     if (!Rendering && (Line.IsSet(SizeOption) || Line.IsSet(ScaleOption)))
         throw UsageError("--size and --scale go with --render");
+    if (Rendering && Line.Value(Render).empty())
+        throw UsageError("--render takes a file name");
     const std::optional<kibu::LocalMoment> Moment =
         Line.IsSet(At) ? std::optional(ParseMoment(Line.Value(At))) : std::nullopt;
     const bool Forecasting = Line.IsSet(Forecast);
@@ -305,6 +308,9 @@ int Run(const std::vector<std::string>& Arguments)
     const std::string FileName =
         Line.Files.empty() ? std::string(kibu::strings::DefaultPackageFileName) : Line.Files.front();
     kibu::PackageState State = LoadPackage(FileName);
+    if (Rendering && kibu::SameFile(Line.Value(Render), FileName))
+        throw std::runtime_error("Cannot write image \"" + Line.Value(Render) + "\": that is the package file \"" +
+                                 FileName + "\"");
     // One reading: the days open and the forecast's today agree even across midnight.
     const kibu::LocalMoment Now = Moment ? *Moment : kibu::SystemLocalNow();
     State.DaysOpen = kibu::ComputeDaysOpen(State.OpenDateText, [&] { return Now; });
@@ -337,11 +343,13 @@ int Run(const std::vector<std::string>& Arguments)
 
 int Main(const std::vector<std::string>& Arguments)
 {
+    // An error text that does not arrive is output lost as well.
     try {
         return Run(Arguments);
     } catch (const UsageError& Error) {
-        kibu::info::WriteErr("kibu-info: " + kibu::info::EscapeForTerminal(Error.what()) + "\n" + Usage + "\n");
-        return ExitUsage;
+        const bool Told = kibu::info::WriteErr("kibu-info: " + kibu::info::EscapeForTerminal(Error.what()) + "\n" +
+                                               Usage + "\n");
+        return Told ? ExitUsage : ExitFailure;
     } catch (const std::exception& Error) {
         kibu::info::WriteErr(kibu::info::EscapeForTerminal(Error.what()) + "\n");
         return ExitFailure;

@@ -1,5 +1,6 @@
 #include "ImageRender.h"
 
+#include "Errors.h"
 #include "FileWrite.h"
 #include "RenderBackend.h"
 
@@ -11,8 +12,11 @@ void RenderPng(std::int32_t Width, std::int32_t Height, std::int32_t Scale, kibu
     const auto Picture = render::MakePicture(Width, Height, Scale, Background, TFont{});
     Draw(Picture->Canvas());
     const std::string Png = Picture->EncodePng();
-    if (!kibu::WriteWholeFile(FileName, Png))
-        throw std::runtime_error("Cannot write image \"" + FileName + "\"");
+    try {
+        kibu::WriteWholeFile(FileName, Png);
+    } catch (const kibu::FileWriteError& Error) {
+        throw std::runtime_error("Cannot write image \"" + FileName + "\": " + Error.what());
+    }
 }
 
 namespace render {

@@ -11,17 +11,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
 #else
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 #ifndef KIBU_INFO_EXE
@@ -53,6 +64,21 @@ fs::path Utf8Path(std::string_view Name)
     return fs::path(std::u8string(Name.begin(), Name.end()));
 }
 
+// Where the tool's standard output or error goes.
+enum class Sink {
+    Capture,  // a file the test reads back
+    Full,     // a device that takes no bytes: /dev/full (under Wine, the same through drive Z:)
+    ReadOnly, // a file opened for reading only: every write fails
+};
+
+struct RunOptions {
+    // Variables set for the tool, or removed (no value).
+    std::map<std::string, std::optional<std::string>> Env = {};
+    Sink Out = Sink::Capture, Err = Sink::Capture;
+    // Linux: no file the tool writes grows past this many bytes, as on a full disk.
+    std::optional<std::uint64_t> FileSizeLimit = {};
+};
+
 #ifdef _WIN32
 
 // One argument as the C runtime and CommandLineToArgvW split it back.
@@ -75,6 +101,19 @@ std::wstring Quoted(const std::wstring& Arg)
     return Out + L"\"";
 }
 
+// Under Wine the Linux /dev/full, reached through drive Z:; Windows has no such device.
+const fs::path FullDevice = L"Z:\\dev\\full";
+
+bool HaveFullDevice()
+{
+    const HANDLE H = CreateFileW(FullDevice.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (H == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(H);
+    return true;
+}
+
 // KIBU_INFO_EXE is relative to this test program's own folder.
 fs::path ToolPath()
 {
@@ -84,7 +123,7 @@ fs::path ToolPath()
 }
 
 // Runs the tool in Folder with Args; standard input is empty.
-ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
+ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args, const RunOptions& Options = {})
 {
     TempDir Capture;
     SECURITY_ATTRIBUTES Inherit{sizeof Inherit, nullptr, TRUE};
@@ -92,13 +131,48 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
         return CreateFileW(Path.c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE, &Inherit, Disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     };
+    const auto OpenSink = [&](Sink S, const fs::path& Path) {
+        switch (S) {
+        case Sink::Full: return Open(FullDevice, GENERIC_WRITE, OPEN_EXISTING);
+        case Sink::ReadOnly: return Open(Path, GENERIC_READ, CREATE_ALWAYS);
+        default: return Open(Path, GENERIC_WRITE, CREATE_ALWAYS);
+        }
+    };
     const HANDLE In = Open(L"NUL", GENERIC_READ, OPEN_EXISTING);
-    const HANDLE Out = Open(Capture / "out", GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE Err = Open(Capture / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE Out = OpenSink(Options.Out, Capture / "out");
+    const HANDLE Err = OpenSink(Options.Err, Capture / "err");
     const fs::path Tool = ToolPath();
     std::wstring Line = Quoted(Tool.wstring());
     for (const auto& A : Args)
         Line += L" " + Quoted(Utf8Path(A).wstring());
+
+    // This program's environment with the test's changes, as a block of NAME=value strings.
+    std::map<std::wstring, std::wstring> Vars;
+    const auto Upper = [](std::wstring Name) {
+        for (wchar_t& C : Name)
+            C = static_cast<wchar_t>(towupper(C));
+        return Name;
+    };
+    wchar_t* Strings = GetEnvironmentStringsW();
+    for (const wchar_t* Entry = Strings; *Entry != L'\0'; Entry += wcslen(Entry) + 1) {
+        const std::wstring Text = Entry;
+        const std::size_t Eq = Text.find(L'=', 1);
+        if (Eq != std::wstring::npos)
+            Vars[Upper(Text.substr(0, Eq))] = Text;
+    }
+    FreeEnvironmentStringsW(Strings);
+    for (const auto& [Name, Value] : Options.Env) {
+        const std::wstring Wide = Utf8Path(Name).wstring();
+        if (Value)
+            Vars[Upper(Wide)] = Wide + L"=" + Utf8Path(*Value).wstring();
+        else
+            Vars.erase(Upper(Wide));
+    }
+    std::wstring Block;
+    for (const auto& [Name, Entry] : Vars)
+        Block += Entry + L'\0';
+    Block += L'\0';
+
     STARTUPINFOW Startup{};
     Startup.cb = sizeof Startup;
     Startup.dwFlags = STARTF_USESTDHANDLES;
@@ -107,8 +181,8 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
     Startup.hStdError = Err;
     PROCESS_INFORMATION Process{};
     DWORD Exit = 127;
-    if (CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                       Folder.c_str(), &Startup, &Process)) {
+    if (CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       Block.data(), Folder.c_str(), &Startup, &Process)) {
         WaitForSingleObject(Process.hProcess, INFINITE);
         GetExitCodeProcess(Process.hProcess, &Exit);
         CloseHandle(Process.hThread);
@@ -122,25 +196,56 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
 #else
 
 // Runs the tool in Folder with Args; standard input is empty.
-ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args)
+ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args, const RunOptions& Options = {})
 {
     TempDir Capture;
     const fs::path Out = Capture / "out", Err = Capture / "err";
+    // Prepared before the fork: the child only opens, duplicates and starts.
+    std::vector<std::string> Vars;
+    for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+        const std::string Text = *Entry;
+        if (!Options.Env.contains(Text.substr(0, Text.find('='))))
+            Vars.push_back(Text);
+    }
+    for (const auto& [Name, Value] : Options.Env)
+        if (Value)
+            Vars.push_back(Name + "=" + *Value);
+    std::vector<char*> Envp;
+    for (std::string& V : Vars)
+        Envp.push_back(V.data());
+    Envp.push_back(nullptr);
+    std::vector<char*> Argv{const_cast<char*>(KIBU_INFO_EXE)};
+    for (const auto& A : Args)
+        Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    for (const fs::path& Path : {Out, Err})
+        ::close(::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    const auto OpenSink = [](Sink S, const fs::path& Path) {
+        switch (S) {
+        case Sink::Full: return ::open("/dev/full", O_WRONLY);
+        case Sink::ReadOnly: return ::open(Path.c_str(), O_RDONLY);
+        default: return ::open(Path.c_str(), O_WRONLY);
+        }
+    };
+
     const pid_t Child = ::fork();
     if (Child == 0) {
         const int In = ::open("/dev/null", O_RDONLY);
-        const int O = ::open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int E = ::open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int O = OpenSink(Options.Out, Out);
+        const int E = OpenSink(Options.Err, Err);
         if (In < 0 || O < 0 || E < 0 || ::chdir(Folder.c_str()) != 0)
             ::_exit(127);
         ::dup2(In, 0);
         ::dup2(O, 1);
         ::dup2(E, 2);
-        std::vector<char*> Argv{const_cast<char*>(KIBU_INFO_EXE)};
-        for (const auto& A : Args)
-            Argv.push_back(const_cast<char*>(A.c_str()));
-        Argv.push_back(nullptr);
-        ::execv(KIBU_INFO_EXE, Argv.data());
+        if (Options.FileSizeLimit) {
+            // A full disk as a program meets it: a write stops short, then fails.
+            const rlimit Limit{static_cast<rlim_t>(*Options.FileSizeLimit), static_cast<rlim_t>(*Options.FileSizeLimit)};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &Limit) != 0)
+                ::_exit(127);
+        }
+        ::execve(KIBU_INFO_EXE, Argv.data(), Envp.data());
         ::_exit(127);
     }
     int Status = 0;
@@ -580,6 +685,333 @@ TEST(KibuInfo, ForecastChartOfAFuturePackageFramesNoDay)
         chart::ComputeLayout(chart::DefaultWidth, chart::DefaultHeight, kibu::Forecast(kibu::Version200, {1, 2, 4, 8, 16}));
     for (int Day = 0; Day < L.DayCount; ++Day)
         EXPECT_NE(Image.pixel(chart::ColumnLeft(L, Day), (L.Plot.Top + L.Plot.Bottom) / 2) & 0xFFFFFF, 0u) << Day;
+}
+
+// Every file below Folder, by its path relative to Folder with forward
+// slashes, as UTF-8; links are listed by their own name, folders only when asked.
+std::vector<std::string> FilesBelow(const fs::path& Folder, bool WithFolders = false)
+{
+    std::vector<std::string> Names;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        if (!WithFolders && Entry.is_directory() && !Entry.is_symlink())
+            continue;
+        const std::u8string Name = Entry.path().lexically_relative(Folder).generic_u8string();
+        Names.emplace_back(Name.begin(), Name.end());
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+// One line of the tool's own, starting with Start.
+::testing::AssertionResult IsOneLineStarting(const std::string& Text, const std::string& Start)
+{
+    if (Text.starts_with(Start) && Text.ends_with('\n') && Text.find('\n') == Text.size() - 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not one line starting \"" << Start << "\": \"" << Text << "\"";
+}
+
+// ---- Output that does not arrive is an error ----
+
+struct LostCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    Sink Out, Err;
+    std::optional<std::uint64_t> Limit = {}; // Linux: the file size at which writes stop
+    // What is left to see on standard error when it is captured.
+    std::string ErrStart = "Cannot write to standard output: ";
+};
+
+void PrintTo(const LostCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<LostCase> LostCases()
+{
+    return {
+        {"report to a full device", {"--at", "2026-12-16"}, Sink::Full, Sink::Capture},
+        {"json to a full device", {"--json", "--at", "2026-12-16"}, Sink::Full, Sink::Capture},
+        {"forecast to a file open for reading", {"--forecast", "--at", "2026-12-16"}, Sink::ReadOnly, Sink::Capture},
+        {"report lost after the image", {"--render", "g.png"}, Sink::ReadOnly, Sink::Capture},
+        {"help to a full device", {"--help"}, Sink::Full, Sink::Capture},
+        {"version to a file open for reading", {"--version"}, Sink::ReadOnly, Sink::Capture},
+        {"error text to a full device", {"missing.dat"}, Sink::Capture, Sink::Full},
+        {"usage text to a file open for reading", {"--bogus"}, Sink::Capture, Sink::ReadOnly},
+        {"report and error text both lost", {"--json"}, Sink::Full, Sink::Full},
+#ifndef _WIN32
+        {"report cut short", {"--json", "--at", "2026-12-16"}, Sink::Capture, Sink::Capture, 100},
+        {"usage text cut short", {"--at"}, Sink::Capture, Sink::Capture, 20, "kibu-info: Missing v"},
+#endif
+    };
+}
+
+class LostOutput : public testing::TestWithParam<LostCase> {};
+
+TEST_P(LostOutput, EndsWithStatusOne)
+{
+    const LostCase& C = GetParam();
+#ifdef _WIN32
+    if ((C.Out == Sink::Full || C.Err == Sink::Full) && !HaveFullDevice())
+        GTEST_SKIP() << "no full device outside Wine";
+#endif
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    const ToolResult R = RunTool(Dir.Path(), C.Args, {.Out = C.Out, .Err = C.Err, .FileSizeLimit = C.Limit});
+    EXPECT_EQ(R.Exit, 1);
+    const bool OutLost = C.Out != Sink::Capture || (C.Limit && C.ErrStart.starts_with("Cannot"));
+    if (C.Err == Sink::Capture && OutLost) {
+        EXPECT_TRUE(IsOneLineStarting(R.Err, C.ErrStart));
+    } else if (C.Err == Sink::Capture) {
+        EXPECT_EQ(R.Err, C.ErrStart) << "the error text as far as it got";
+    }
+    if (!OutLost) {
+        EXPECT_EQ(R.Out, "") << "nothing but the error";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LostOutput, testing::ValuesIn(LostCases()), CaseName());
+
+// ---- The image replaces a file whole, or not at all ----
+
+enum class Content { Package, OldImage, Image, Other };
+
+std::ostream& operator<<(std::ostream& Out, Content C)
+{
+    static const char* const Names[] = {"the package", "the old image", "the image", "other bytes"};
+    return Out << Names[static_cast<int>(C)];
+}
+
+struct TargetCase {
+    const char* Name;
+    std::string Target; // --render's value; the package is v.dat
+    enum { Nothing, OldImage, Subfolder, HardLink, SymbolicLink } Before;
+    int Exit;
+    std::string ErrStart;                 // the one line on standard error, as far as the reason
+    std::map<std::string, Content> After; // every file then, read through its name
+    std::optional<std::uint64_t> Limit = {};
+};
+
+void PrintTo(const TargetCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<TargetCase> TargetCases()
+{
+    using C = Content;
+    using T = TargetCase;
+    const auto Refused = [](const std::string& Target) {
+        return "Cannot write image \"" + Target + "\": that is the package file \"v.dat\"";
+    };
+    return {
+        {"a new image", "g.png", T::Nothing, 0, "", {{"v.dat", C::Package}, {"g.png", C::Image}}},
+        {"an old image replaced", "g.png", T::OldImage, 0, "", {{"v.dat", C::Package}, {"g.png", C::Image}}},
+        {"an image in a subfolder", "sub/g.png", T::Subfolder, 0, "", {{"v.dat", C::Package}, {"sub/g.png", C::Image}}},
+        {"into a missing folder", "none/g.png", T::Nothing, 1, "Cannot write image \"none/g.png\": ",
+         {{"v.dat", C::Package}}},
+        {"over the package", "v.dat", T::Nothing, 1, Refused("v.dat"), {{"v.dat", C::Package}}},
+        {"over the package by another path", "sub/../v.dat", T::Subfolder, 1, Refused("sub/../v.dat"),
+         {{"v.dat", C::Package}}},
+        {"over the package through a hard link", "h.png", T::HardLink, 1, Refused("h.png"),
+         {{"v.dat", C::Package}, {"h.png", C::Package}}},
+#ifdef _WIN32
+        {"over the package spelt in capitals", "V.DAT", T::Nothing, 1, Refused("V.DAT"), {{"v.dat", C::Package}}},
+#else
+        {"over the package through a symbolic link", "s.png", T::SymbolicLink, 1, Refused("s.png"),
+         {{"v.dat", C::Package}, {"s.png", C::Package}}},
+        {"a full disk leaves nothing", "g.png", T::Nothing, 1, "Cannot write image \"g.png\": File too large",
+         {{"v.dat", C::Package}}, 4096},
+        {"a full disk leaves the old image", "g.png", T::OldImage, 1, "Cannot write image \"g.png\": File too large",
+         {{"v.dat", C::Package}, {"g.png", C::OldImage}}, 4096},
+#endif
+    };
+}
+
+class RenderTarget : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(RenderTarget, ReplacedWholeOrNotAtAll)
+{
+    const TargetCase& C = GetParam();
+    TempDir Dir;
+    const PackageImage Package = V200("2026.12.06");
+    Package.WriteTo(Dir / "v.dat");
+    const std::string PackageBytes(Package.Bytes().begin(), Package.Bytes().end());
+    const std::string Old = "an image from before";
+    switch (C.Before) {
+    case TargetCase::Nothing: break;
+    case TargetCase::OldImage: std::ofstream(Dir / C.Target, std::ios::binary) << Old; break;
+    case TargetCase::Subfolder: fs::create_directory(Dir / "sub"); break;
+    case TargetCase::HardLink: fs::create_hard_link(Dir / "v.dat", Dir / C.Target); break;
+    case TargetCase::SymbolicLink: fs::create_symlink("v.dat", Dir / C.Target); break;
+    }
+
+    const ToolResult R = RunTool(Dir.Path(), {"--render", C.Target, "v.dat"}, {.FileSizeLimit = C.Limit});
+    EXPECT_EQ(R.Exit, C.Exit) << R.Err;
+    if (C.Exit == 0) {
+        EXPECT_EQ(R.Err, "");
+    } else {
+        EXPECT_TRUE(IsOneLineStarting(R.Err, C.ErrStart));
+    }
+
+    std::map<std::string, Content> After;
+    for (const std::string& Name : FilesBelow(Dir.Path())) {
+        const fs::path Path = Dir.Path() / Utf8Path(Name);
+        const std::string Bytes = ReadAll(Path);
+        const PngImage Image = PngImage::FromBytes(Bytes);
+        After[Name] = Bytes == PackageBytes                                 ? Content::Package
+                      : Bytes == Old                                        ? Content::OldImage
+                      : Image.width() == 352 && Image.height() == 326 ? Content::Image
+                                                                            : Content::Other;
+    }
+    EXPECT_EQ(After, C.After);
+#ifndef _WIN32
+    if (C.Before == TargetCase::SymbolicLink) {
+        EXPECT_TRUE(fs::is_symlink(Dir / C.Target)) << "the link stays a link";
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RenderTarget, testing::ValuesIn(TargetCases()), CaseName());
+
+// What is no regular file cannot be replaced: it is written as it stands.
+TEST(KibuInfo, ImageIntoADeviceOrPipe)
+{
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+#ifdef _WIN32
+    const ToolResult R = RunTool(Dir.Path(), {"--render", "NUL"});
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+#else
+    const fs::path Pipe = Dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+    std::string Received;
+    std::thread Reader([&] { Received = ReadAll(Pipe); });
+    const ToolResult R = RunTool(Dir.Path(), {"--render", "pipe.png"});
+    Reader.join();
+    EXPECT_EQ(R.Exit, 0) << R.Err;
+    EXPECT_EQ(PngImage::FromBytes(Received).width(), 352);
+    EXPECT_TRUE(fs::is_fifo(Pipe)) << "the pipe stays a pipe";
+#endif
+    EXPECT_EQ(R.Err, "");
+#ifdef _WIN32
+    const std::vector<std::string> Files{"DIVODODA.DAT"};
+#else
+    const std::vector<std::string> Files{"DIVODODA.DAT", "pipe.png"};
+#endif
+    EXPECT_EQ(FilesBelow(Dir.Path()), Files);
+}
+
+// ---- Standard error holds kibu-info's words alone, and nothing is made but the image ----
+
+struct QuietCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    // "{tmp}" stands for a private folder for temporary files, which holds an empty folder "open" (mode 0755).
+    std::map<std::string, std::optional<std::string>> Env;
+    int Exit;
+    std::string Err;
+    std::vector<std::string> Made = {}; // files made beside the package
+};
+
+void PrintTo(const QuietCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<QuietCase> QuietCases()
+{
+    const std::map<std::string, std::optional<std::string>> NoRuntime{{"XDG_RUNTIME_DIR", std::nullopt},
+                                                                      {"TMPDIR", "{tmp}"}};
+    return {
+        {"gauge with no runtime folder", {"--render", "g.png"}, NoRuntime, 0, "", {"g.png"}},
+        {"chart with no runtime folder", {"--forecast", "--render", "c.png"}, NoRuntime, 0, "", {"c.png"}},
+        {"runtime folder missing", {"--render", "g.png"}, {{"XDG_RUNTIME_DIR", "{tmp}/run"}, {"TMPDIR", "{tmp}"}}, 0,
+         "", {"g.png"}},
+        {"runtime folder open to others", {"--render", "g.png"},
+         {{"XDG_RUNTIME_DIR", "{tmp}/open"}, {"TMPDIR", "{tmp}"}}, 0, "", {"g.png"}},
+        {"image name left empty", {"--render="}, NoRuntime, 2, "kibu-info: --render takes a file name\n" + Usage},
+#ifndef _WIN32
+        {"image to a full device", {"--render", "/dev/full"}, NoRuntime, 1,
+         "Cannot write image \"/dev/full\": No space left on device\n"},
+#endif
+    };
+}
+
+class QuietTool : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietTool, SaysOnlyItsOwnWords)
+{
+    const QuietCase& C = GetParam();
+    TempDir Dir, Tmp;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    fs::create_directory(Tmp / "open");
+#ifndef _WIN32
+    constexpr fs::perms Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(Tmp / "open", Open);
+#endif
+    RunOptions Options;
+    for (auto [Name, Value] : C.Env) {
+        if (Value && Value->starts_with("{tmp}")) {
+            const std::u8string Path = Tmp.Path().u8string();
+            Value->replace(0, 5, std::string(Path.begin(), Path.end()));
+        }
+        Options.Env[Name] = Value;
+    }
+    const ToolResult R = RunTool(Dir.Path(), C.Args, Options);
+    EXPECT_EQ(R.Exit, C.Exit);
+    EXPECT_EQ(R.Err, C.Err);
+    std::vector<std::string> Expected = C.Made;
+    Expected.push_back("DIVODODA.DAT");
+    std::sort(Expected.begin(), Expected.end());
+    EXPECT_EQ(FilesBelow(Dir.Path()), Expected);
+    EXPECT_EQ(FilesBelow(Tmp.Path(), true), std::vector<std::string>{"open"}) << "nothing made among the temporary files";
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(Tmp / "open").permissions() & fs::perms::all, Open) << "nor changed";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QuietTool, testing::ValuesIn(QuietCases()), CaseName());
+
+// ---- The local date is the system's, whatever its time zone ----
+
+// Zones without summer time, far enough from UTC that at any hour one of them
+// is on another date than UTC; by name, and in the POSIX form that the
+// Windows C runtime reads too.
+struct Zone {
+    const char* Name;
+    std::chrono::minutes Offset;
+};
+
+// Today's date where kibu-info runs with TZ naming Z: on Linux, Z's. On
+// Windows TZ is only the C runtime's, which takes a name it does not know
+// for UTC; the local date is the system's, as another program reads it.
+std::chrono::year_month_day LocalDate([[maybe_unused]] const Zone& Z)
+{
+    using namespace std::chrono;
+#ifdef _WIN32
+    SYSTEMTIME Now{};
+    GetLocalTime(&Now);
+    return year{Now.wYear} / Now.wMonth / Now.wDay;
+#else
+    return year_month_day{floor<days>(system_clock::now() + Z.Offset)};
+#endif
+}
+
+TEST(KibuInfo, DaysOpenCountToTheLocalDate)
+{
+    using namespace std::chrono;
+    for (const Zone& Z : {Zone{"Pacific/Pago_Pago", -11h}, Zone{"Pacific/Kiritimati", 14h}, Zone{"Asia/Kolkata", 330min},
+                          Zone{"UTC", 0min}, Zone{"XST+11", -11h}, Zone{"XST-14", 14h}}) {
+        SCOPED_TRACE(Z.Name);
+        // Opened yesterday, local time: one day open. Read again if midnight passed meanwhile.
+        for (int Attempt = 0; Attempt < 2; ++Attempt) {
+            const year_month_day Today = LocalDate(Z);
+            const year_month_day Yesterday{sys_days{Today} - days{1}};
+            char Date[16];
+            std::snprintf(Date, sizeof Date, "%04d.%02u.%02u", static_cast<int>(Yesterday.year()),
+                          static_cast<unsigned>(Yesterday.month()), static_cast<unsigned>(Yesterday.day()));
+            TempDir Dir;
+            V200(Date).WriteTo(Dir / "DIVODODA.DAT");
+            const ToolResult R = RunTool(Dir.Path(), {"--json"}, {.Env = {{"TZ", Z.Name}}});
+            if (LocalDate(Z) != Today)
+                continue;
+            EXPECT_EQ(R.Exit, 0) << R.Err;
+            EXPECT_NE(R.Out.find("\"days_open\":1,"), std::string::npos) << "opened " << Date << ": " << R.Out;
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // The real viewer as a screen reader meets it: its accessible tree read over
-// AT-SPI (tests/process/atspi_tree.py), on an X server and a D-Bus session of its own.
+// AT-SPI (tests/process/atspi_tree.py), on an X server and a D-Bus session of
+// its own: one named in the environment; or, not named to the viewer, the
+// user session's in its runtime folder, or one that an earlier program had
+// dbus-launch start for the display.
 
+#include "CaseName.h"
 #include "Gauge.h"
 #include "PackageWriter.h"
 #include "ProcessSupport.h"
@@ -12,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
 
 #ifndef KIBU_VIEWER_EXE
 #error KIBU_VIEWER_EXE names the program under test
@@ -44,8 +50,37 @@ std::vector<int> Extents(const QJsonObject& Node)
     return Values;
 }
 
-TEST(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
+// The address in "DBUS_SESSION_BUS_ADDRESS='...';" of dbus-launch's shell syntax.
+std::string LaunchedAddress(const std::string& Output)
 {
+    const std::string Key = "DBUS_SESSION_BUS_ADDRESS='";
+    const std::size_t Start = Output.find(Key);
+    const std::size_t End = Start == std::string::npos ? Start : Output.find('\'', Start + Key.size());
+    return End == std::string::npos ? std::string() : Output.substr(Start + Key.size(), End - Start - Key.size());
+}
+
+std::string MachineId()
+{
+    for (const char* Path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        const std::string Id = ReadFile(Path);
+        if (!Id.empty())
+            return Id.substr(0, Id.find('\n'));
+    }
+    return {};
+}
+
+struct BusCase {
+    const char* Name;
+    enum { InEnvironment, UserSession, LaunchedForDisplay } Bus;
+};
+
+void PrintTo(const BusCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class ScreenReader : public testing::TestWithParam<BusCase> {};
+
+TEST_P(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
+{
+    OrphanCatcher Orphans;
     X11Session X;
     TempDir Folder, Log;
     PrivateFolders User;
@@ -61,9 +96,31 @@ TEST(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
     Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
 #endif
     const fs::path TreeFile = Log / "tree.json";
-    Child Reader({"dbus-run-session", "--", "/usr/bin/python3", KIBU_ATSPI_TREE, TreeFile.string(), MainTitle,
-                  KIBU_VIEWER_EXE},
-                 Env, Folder.Path(), Log / "output");
+    std::vector<std::string> Argv{"/usr/bin/python3", KIBU_ATSPI_TREE, TreeFile.string(), MainTitle};
+    std::optional<SessionBus> UserBus;
+    if (GetParam().Bus == BusCase::InEnvironment) {
+        Argv.insert(Argv.begin(), {"dbus-run-session", "--"});
+        Argv.push_back(KIBU_VIEWER_EXE);
+    } else if (GetParam().Bus == BusCase::UserSession) {
+        // Where a systemd user session keeps it, which libdbus looks at by itself.
+        UserBus.emplace(User.Runtime() / "bus");
+        ASSERT_FALSE(UserBus->Address().empty()) << "no session bus for the test";
+        Env.Set("DBUS_SESSION_BUS_ADDRESS", UserBus->Address());
+        Argv.insert(Argv.end(), {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", KIBU_VIEWER_EXE});
+    } else {
+        // Where dbus-x11 is installed a program that finds no bus named has one
+        // started for its display; it runs on after that program, and its
+        // address is kept on the display for others.
+        int Exit = -1;
+        const std::string Launched =
+            RunTool({"dbus-launch", "--autolaunch=" + MachineId(), "--sh-syntax", "--close-stderr"},
+                    Env, &Exit);
+        const std::string Address = LaunchedAddress(Launched);
+        ASSERT_FALSE(Address.empty()) << "dbus-launch: " << Exit << " " << Launched;
+        Env.Set("DBUS_SESSION_BUS_ADDRESS", Address);
+        Argv.insert(Argv.end(), {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", KIBU_VIEWER_EXE});
+    }
+    Child Reader(Argv, Env, Folder.Path(), Log / "output");
     const auto Output = [&] { return ReadFile(Log / "output"); };
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(TreeFile) || Reader.Wait(0ms).has_value(); }, 45s)) << Output();
     ASSERT_TRUE(fs::exists(TreeFile)) << Output();
@@ -113,6 +170,13 @@ TEST(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
 
     X.Close(Main);
     EXPECT_EQ(Reader.Wait(30s), 0) << "the viewer's exit status\n" << Output();
+    Orphans.EndStrays({X.ServerPid()}); // the bus launched for the display
 }
+
+INSTANTIATE_TEST_SUITE_P(Bus, ScreenReader,
+                         testing::Values(BusCase{"named in the environment", BusCase::InEnvironment},
+                                         BusCase{"the user session's", BusCase::UserSession},
+                                         BusCase{"launched earlier for the display", BusCase::LaunchedForDisplay}),
+                         CaseName());
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 
 #ifndef KIBU_VIEWER_EXE
 #error KIBU_VIEWER_EXE names the program under test
@@ -39,15 +40,23 @@ public:
     explicit Viewer(const X11Session& X) : X_(X) {}
 
     const fs::path& Folder() const { return Folder_.Path(); }
-    // Every folder of the user's the viewer could write to.
-    std::vector<fs::path> UserFolders() const { return User_.Written(); }
+    // Every folder of the user's the viewer could write to, its runtime folder too.
+    std::vector<fs::path> UserFolders() const
+    {
+        std::vector<fs::path> Folders = User_.Written();
+        Folders.push_back(User_.Runtime());
+        return Folders;
+    }
 
-    void Start(const std::vector<std::string>& Args = {})
+    // On the session bus at BusAddress; with none, as where no session runs.
+    void Start(const std::vector<std::string>& Args = {}, const std::string& BusAddress = {})
     {
         std::vector<std::string> Argv{KIBU_VIEWER_EXE};
         Argv.insert(Argv.end(), Args.begin(), Args.end());
         Environment Env;
         User_.Apply(Env).Set("DISPLAY", X_.Display()).Set("QT_QPA_PLATFORM", "xcb");
+        if (!BusAddress.empty())
+            Env.Set("DBUS_SESSION_BUS_ADDRESS", BusAddress);
 #ifdef __SANITIZE_ADDRESS__
         Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
 #endif
@@ -75,6 +84,9 @@ struct WriteCase {
     const char* Name;
     std::map<std::string, PackageImage> Files;
     std::vector<Step> Steps;
+    // Where none runs (a bare X session, ssh -X), libdbus would start one,
+    // and leave it running, unless the program sees to it that it does not.
+    enum { SessionBus, NoSessionBus } Bus = SessionBus;
 };
 
 void PrintTo(const WriteCase& C, std::ostream* Out) { *Out << C.Name; }
@@ -112,6 +124,7 @@ std::vector<WriteCase> WriteCases()
         {"bad date",
          {{"DIVODODA.DAT", PackageImage::Valid("2.00").Fields(31, "2005.03.\xE9\xE9")}},
          {{S::Window, "Zubba Kibu package"}, {S::Key, "Return"}, {S::Window, MainTitle}, {S::Close}}},
+        {"no session bus", {{"DIVODODA.DAT", Good}}, {{S::Window, MainTitle}, {S::Close}}, WriteCase::NoSessionBus},
     };
 }
 
@@ -120,7 +133,13 @@ class WritesNothing : public testing::TestWithParam<WriteCase> {};
 TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
 {
     const WriteCase& C = GetParam();
+    OrphanCatcher Orphans;
     X11Session X;
+    std::optional<SessionBus> Bus;
+    if (C.Bus == WriteCase::SessionBus) {
+        Bus.emplace();
+        ASSERT_FALSE(Bus->Address().empty()) << "no session bus for the test";
+    }
     Viewer App(X);
     for (const auto& [Name, Image] : C.Files) {
         fs::create_directories((App.Folder() / Name).parent_path());
@@ -128,7 +147,7 @@ TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
     }
     const auto Before = Snapshot(App.Folder());
 
-    App.Start();
+    App.Start({}, Bus ? Bus->Address() : std::string());
     xcb_window_t Current = 0;
     for (const Step& S : C.Steps) {
         switch (S.What) {
@@ -154,6 +173,12 @@ TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
     }
     EXPECT_EQ(App.Wait(), 0) << App.Output();
 
+    // /tmp is every program's: a bus's socket there comes with a bus daemon, which this finds.
+    std::vector<pid_t> Ours{X.ServerPid()};
+    if (Bus)
+        Ours.push_back(Bus->Pid());
+    EXPECT_EQ(Orphans.EndStrays(Ours), std::vector<std::string>{})
+        << "left running after the viewer";
     for (const fs::path& Folder : App.UserFolders())
         EXPECT_TRUE(Snapshot(Folder).empty()) << Folder << " holds " << Snapshot(Folder).begin()->first;
     EXPECT_EQ(Snapshot(App.Folder()), Before) << "the package folder changed";

@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,6 +19,7 @@ extern char** environ;
 namespace kibu::test {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 Environment::Environment()
 {
@@ -119,6 +123,105 @@ Environment& PrivateFolders::Apply(Environment& Env) const
 std::vector<fs::path> PrivateFolders::Written() const
 {
     return {Home_.Path(), Config_.Path(), Cache_.Path(), Data_.Path(), State_.Path()};
+}
+
+SessionBus::SessionBus(const fs::path& Socket)
+{
+    int Pipe[2];
+    if (::pipe(Pipe) != 0)
+        throw std::runtime_error("pipe failed");
+    // Started with none of the user's folders: it leaves nothing in anyone's runtime folder.
+    Daemon_ = std::make_unique<Child>(std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nosyslog",
+                                                               "--print-address=3",
+                                                               Socket.empty() ? "--address=unix:dir=" + Folder_.Path().string()
+                                                                              : "--address=unix:path=" + Socket.string()},
+                                      Environment(), "/", fs::path(), Pipe[1]);
+    ::close(Pipe[1]);
+    char C = 0;
+    while (::read(Pipe[0], &C, 1) == 1 && C != '\n')
+        Address_ += C;
+    ::close(Pipe[0]);
+}
+
+OrphanCatcher::OrphanCatcher()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+OrphanCatcher::~OrphanCatcher()
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+namespace {
+
+// Every process's parent, from /proc.
+std::map<pid_t, pid_t> Parents()
+{
+    std::map<pid_t, pid_t> Parent;
+    for (const auto& Entry : fs::directory_iterator("/proc")) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
+        const std::string Stat = ReadFile(Entry.path() / "stat");
+        const std::size_t Close = Stat.rfind(')');
+        if (Close == std::string::npos)
+            continue;
+        std::istringstream Rest(Stat.substr(Close + 1));
+        std::string State;
+        pid_t Ppid = 0;
+        if (Rest >> State >> Ppid)
+            Parent[std::stoi(Name)] = Ppid;
+    }
+    return Parent;
+}
+
+std::string CommandLine(pid_t Pid)
+{
+    std::string Text = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+    std::replace(Text.begin(), Text.end(), '\0', ' ');
+    return Text.empty() ? "(pid " + std::to_string(Pid) + ")" : Text;
+}
+
+} // namespace
+
+std::vector<std::string> OrphanCatcher::EndStrays(const std::vector<pid_t>& Known)
+{
+    const std::map<pid_t, pid_t> Parent = Parents();
+    const std::set<pid_t> Skip(Known.begin(), Known.end());
+    const auto IsStray = [&](pid_t Pid) {
+        for (pid_t P = Pid; P > 1; ) {
+            const auto Up = Parent.find(P);
+            if (Up == Parent.end() || Skip.contains(P))
+                return false;
+            if (Up->second == ::getpid())
+                return true;
+            P = Up->second;
+        }
+        return false;
+    };
+    std::vector<pid_t> Strays;
+    std::vector<std::string> Lines;
+    for (const auto& [Pid, Ppid] : Parent) {
+        if (Pid != ::getpid() && IsStray(Pid)) {
+            Strays.push_back(Pid);
+            Lines.push_back(CommandLine(Pid));
+        }
+    }
+    // Asked first, so that a bus takes its socket with it; then killed. Each
+    // is reaped here once it is handed to this process.
+    for (const int Sig : {SIGTERM, SIGKILL}) {
+        for (const pid_t Pid : Strays)
+            ::kill(Pid, Sig);
+        WaitUntil(
+            [&] {
+                std::erase_if(Strays, [](pid_t Pid) { return ::waitpid(Pid, nullptr, WNOHANG) == Pid || ::kill(Pid, 0) != 0; });
+                return Strays.empty();
+            },
+            2s);
+    }
+    return Lines;
 }
 
 std::string ReadFile(const fs::path& Path)

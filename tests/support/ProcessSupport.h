@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
     Environment& Apply(Environment& Env) const;
     // The folders a program could leave the user's files in (not the runtime one).
     std::vector<std::filesystem::path> Written() const;
+    const std::filesystem::path& Runtime() const { return Runtime_.Path(); }
 
 private:
     TempDir Home_, Config_, Cache_, Data_, State_, Runtime_;
@@ -61,6 +63,36 @@ public:
 private:
     pid_t Pid_ = -1;
     std::optional<int> Status_;
+};
+
+// A D-Bus session bus of a test's own, as a desktop session has one; its
+// socket is Socket, or lies in a private folder. Ends with the object.
+class SessionBus {
+public:
+    explicit SessionBus(const std::filesystem::path& Socket = {});
+    // For DBUS_SESSION_BUS_ADDRESS; empty when the bus did not start.
+    const std::string& Address() const { return Address_; }
+    pid_t Pid() const { return Daemon_->Pid(); }
+
+private:
+    TempDir Folder_;
+    std::unique_ptr<Child> Daemon_;
+    std::string Address_;
+};
+
+// While it lives, processes that lose their parent below this one are handed
+// to this one rather than to init, so that what a child leaves running behind
+// it can still be found.
+class OrphanCatcher {
+public:
+    OrphanCatcher();
+    ~OrphanCatcher();
+    OrphanCatcher(const OrphanCatcher&) = delete;
+    OrphanCatcher& operator=(const OrphanCatcher&) = delete;
+
+    // The command lines of every process below this one but Known (and
+    // theirs); each is ended, so that a failed test leaves nothing running.
+    std::vector<std::string> EndStrays(const std::vector<pid_t>& Known);
 };
 
 // Runs a tool to its end (at most Timeout); its standard output. Exit gets its status.

@@ -31,6 +31,7 @@ public:
 
     // ":N"
     const std::string& Display() const { return Display_; }
+    pid_t ServerPid() const { return Server_->Pid(); }
     xcb_connection_t* Connection() const { return Connection_; }
     xcb_window_t Root() const { return Root_; }
     xcb_atom_t Atom(const char* Name);

@@ -25,8 +25,11 @@ class TQtBackend final : public backend::Backend {
 public:
     void Initialize() override
     {
-        if (QApplication::instance() == nullptr)
+        if (QApplication::instance() == nullptr) {
+            StartNoSessionBus();
             Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+            JoinDisplaysSessionBus();
+        }
         // The Wayland app_id: the compositor matches the window to the desktop
         // entry, its name and its icon by it.
         QGuiApplication::setDesktopFileName(QStringLiteral(KIBU_APP_ID));

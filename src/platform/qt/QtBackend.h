@@ -134,6 +134,13 @@ inline QWidget* QtPictureArea(TPictureArea& Area) { return &static_cast<TQtPictu
 // Makes the form read as a window and a picture area as a chart to assistive
 // technology; Qt reads both as plain widgets otherwise (QtAccessibility.cpp).
 void InstallAccessibleRoles();
+// The session bus screen readers reach the window through is the one that
+// runs, if any; none is started (QtSessionBus.cpp). Before the application
+// object: no bus but one named or the user session's; after it, and before
+// any window, the one launched earlier for the display, found over Qt's own
+// connection to it.
+void StartNoSessionBus();
+void JoinDisplaysSessionBus();
 
 // A line of the file dialog's type list: "*.*" in the filter is "*" here,
 // every file whether its name has a dot or not.

@@ -46,16 +46,56 @@ private:
     TQtCanvas Canvas_;
 };
 
+// Qt's diagnostics are for a program's developers. A program with no
+// application of its own is a command-line one, whose standard error is its
+// user's: there they would read as its own words.
+void KeepQuiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Sets an environment variable, or removes it (no value), for as long as it lives.
+class TemporaryVariable {
+public:
+    TemporaryVariable(const char* Name, const std::optional<QByteArray>& Value)
+        : Name_(Name), Had_(qEnvironmentVariableIsSet(Name)), Old_(qgetenv(Name))
+    {
+        if (Value)
+            qputenv(Name, *Value);
+        else
+            qunsetenv(Name);
+    }
+    ~TemporaryVariable()
+    {
+        if (Had_)
+            qputenv(Name_, Old_);
+        else
+            qunsetenv(Name_);
+    }
+    TemporaryVariable(const TemporaryVariable&) = delete;
+    TemporaryVariable& operator=(const TemporaryVariable&) = delete;
+
+private:
+    const char* Name_;
+    bool Had_;
+    QByteArray Old_;
+};
+
 // Text needs a GUI application; no display is needed, the drawing goes to an
 // image only. Null where the program has one already.
 std::unique_ptr<QGuiApplication> NeedGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr)
         return nullptr;
+    qInstallMessageHandler(KeepQuiet);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int Argc = 1;
     static char Name[] = "kibu-info";
     static char* Argv[] = {Name, nullptr};
+    // As it starts, Qt looks for a sandbox's mark in the user's runtime folder:
+    // it makes the folder named where there is none, and where none is named,
+    // or it is not a private folder, makes one in the temporary folder and
+    // leaves it behind. A picture needs neither: with no runtime folder named
+    // and no temporary folder to make one in, Qt does without.
+    const TemporaryVariable Runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const TemporaryVariable Temporary("TMPDIR", "/dev/null");
     return std::make_unique<QGuiApplication>(Argc, Argv);
 }
 
