@@ -14,7 +14,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt ${PROJECT_BINARY_DIR}/p
 
 set(CPACK_PACKAGE_NAME rizaverur)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Zubba Kibu")
+set(CPACK_PACKAGE_VENDOR ${KIBU_VENDOR})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read-only viewer for Kibu fruit package files")
 set(CPACK_PACKAGE_CONTACT "Zubba Kibu developers <dev@zubbakibu.invalid>")
 set(CPACK_GENERATOR ZIP NSIS)
