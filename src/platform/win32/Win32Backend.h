@@ -22,10 +22,18 @@ COLORREF GdiColor(TColor Color);
 // while it is still hidden, so that they stand on their own.
 HWND DialogOwner();
 
+// The window thread as a single-threaded COM apartment, entered on first need
+// (the open dialog, a screen reader's first question) rather than at start,
+// which it would slow for a window that may never need it.
+void NeedCom();
+
 // The application window (Win32ApplicationWindow.cpp): made when the window
 // system is brought up; it carries the taskbar entry and owns the forms.
 HWND CreateApplicationWindow();
 HWND ApplicationWindow();
+// The program's icon at the system's large or small icon size, loaded once
+// for the application window's class and the forms'.
+HICON ProgramIcon(bool Small);
 // A picture of Window's client area, its boxes included, as large as it is
 // or scaled down to fit MaxWidth x MaxHeight; a 32-bit DIB the caller
 // deletes, null when there is nothing to draw.

@@ -29,11 +29,8 @@ void RegisterFormClass(const std::wstring& Name)
     Class.style = CS_DBLCLKS;
     Class.lpfnWndProc = TWin32Form::WindowProc;
     Class.hInstance = Instance();
-    Class.hIcon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    Class.hIconSm = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                  LR_DEFAULTCOLOR));
+    Class.hIcon = ProgramIcon(false);
+    Class.hIconSm = ProgramIcon(true);
     Class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     Class.lpszClassName = Name.c_str();
     RegisterClassExW(&Class);
@@ -264,6 +261,7 @@ LRESULT TWin32Form::AccessibleObject(WPARAM W, LPARAM L)
         return DefWindowProcW(Handle, WM_GETOBJECT, W, L);
     if (Accessible == nullptr)
         Accessible = new TFormAccessible(*this);
+    NeedCom();
     return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Accessible));
 }
 
