@@ -97,8 +97,18 @@ private:
     LRESULT Handle_(UINT Message, WPARAM W, LPARAM L);
     // The face, the gauge and the labels, composed off-screen and put on Dc.
     void PaintTo(HDC Dc);
+    // Puts the held client size, frame and place on the window in one move.
+    void Place();
 
     TGdiCanvas Canvas_;
+    // Until the window is first shown, its client size and whether it is to
+    // be centred are held here, and its frame changes without a move: every
+    // move of a top-level window is a trip to the window system (under Wine
+    // some 1.7 ms, a new window surface each time), and a window nobody sees
+    // needs none.
+    bool Placed_ = false;
+    TSize HeldClient_{};
+    bool HeldCentre_ = false;
 };
 
 // A label is drawn on the form's face; it has no window.
