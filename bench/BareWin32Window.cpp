@@ -1,26 +1,86 @@
-// The floor the Windows viewer's launch is measured against: a plain Win32
+// The floors the Windows viewer's launch is measured against: a plain Win32
 // window with the viewer's client size, style and title, that fills its face
-// and does nothing else.
+// and does nothing else; and, built as kibu_bare_win32_controls (with
+// KIBU_BARE_CONTROLS and the viewer's manifest), the same window holding the
+// viewer's five controls in the viewer's font, where the viewer puts them: its
+// three labels painted on the face and its two read-only edit boxes, the
+// system's common controls 6. Nothing else: no icon, no file, no gauge.
 
 #include "WindowDesign.h"
 
 #include <windows.h>
 
+#ifdef KIBU_BARE_CONTROLS
+#include "GdiRender.h"
+
+#include <commctrl.h>
+#endif
+
 namespace {
+
+#ifdef KIBU_BARE_CONTROLS
+HFONT Font = nullptr;
+
+struct Label {
+    const wchar_t* Text;
+    RECT Box;
+    UINT Format;
+};
+// The viewer's places at 96 dpi, where the bench runs.
+const Label Labels[] = {
+    {L"The number of Kibu fruit remaining is", {8, 296, 110, 322}, DT_RIGHT | DT_WORDBREAK},
+    {L"The Kibu package has been open for", {158, 296, 265, 322}, DT_RIGHT | DT_WORDBREAK},
+    {L"days", {312, 304, 334, 317}, DT_LEFT},
+};
+
+void AddBox(HWND Parent, const wchar_t* Text, int Left, int Top)
+{
+    const HWND Box = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Text,
+                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, Left, Top, 33,
+                                     21, Parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(Box, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+}
+
+void PaintLabels(HWND Window)
+{
+    PAINTSTRUCT Ps;
+    const HDC Dc = BeginPaint(Window, &Ps);
+    FillRect(Dc, &Ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+    const HGDIOBJ Old = SelectObject(Dc, Font);
+    SetBkMode(Dc, TRANSPARENT);
+    SetTextColor(Dc, GetSysColor(COLOR_WINDOWTEXT));
+    for (Label L : Labels)
+        DrawTextW(Dc, L.Text, -1, &L.Box, L.Format | DT_EXPANDTABS);
+    SelectObject(Dc, Old);
+    EndPaint(Window, &Ps);
+}
+#endif
 
 LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
 {
-    if (Message == WM_DESTROY) {
+    switch (Message) {
+#ifdef KIBU_BARE_CONTROLS
+    case WM_PAINT:
+        PaintLabels(Window);
+        return 0;
+#endif
+    case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
+    default:
+        return DefWindowProcW(Window, Message, W, L);
     }
-    return DefWindowProcW(Window, Message, W, L);
 }
 
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show)
 {
+#ifdef KIBU_BARE_CONTROLS
+    INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&Controls);
+    Font = CreateGdiFont(TFont{});
+#endif
     WNDCLASSEXW Class{};
     Class.cbSize = sizeof Class;
     Class.lpfnWndProc = WindowProc;
@@ -38,6 +98,10 @@ int WINAPI wWinMain(HINSTANCE Instance, HINSTANCE, PWSTR, int Show)
                                         nullptr, Instance, nullptr);
     if (Window == nullptr)
         return 1;
+#ifdef KIBU_BARE_CONTROLS
+    AddBox(Window, L"66", 120, 300);
+    AddBox(Window, L"0", 274, 300);
+#endif
     ShowWindow(Window, Show);
     UpdateWindow(Window);
     MSG Message;

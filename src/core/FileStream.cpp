@@ -3,10 +3,10 @@
 #include "Errors.h"
 #include "StringTable.h"
 #include "TextFormat.h"
+#include "WideText.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,20 +19,32 @@
 
 namespace kibu {
 
-std::filesystem::path PathFromUtf8(const std::string& FileName)
+#ifdef _WIN32
+
+std::string FullPath(const std::string& FileName)
 {
-    return std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
+    const std::wstring Name = WideFromUtf8(FileName);
+    const DWORD Length = Name.empty() ? 0 : GetFullPathNameW(Name.c_str(), 0, nullptr, nullptr);
+    if (Length == 0)
+        return FileName;
+    std::wstring Full(Length, L'\0');
+    const DWORD Written = GetFullPathNameW(Name.c_str(), Length, Full.data(), nullptr);
+    if (Written == 0 || Written >= Length)
+        return FileName;
+    Full.resize(Written);
+    return Utf8FromWide(Full);
 }
+
+#else
 
 std::string FullPath(const std::string& FileName)
 {
     std::error_code Ec;
-    const auto Path = std::filesystem::absolute(PathFromUtf8(FileName), Ec);
-    if (Ec)
-        return FileName;
-    const std::u8string Text = Path.u8string();
-    return std::string(Text.begin(), Text.end());
+    const auto Path = std::filesystem::absolute(FileName, Ec);
+    return Ec ? FileName : Path.string();
 }
+
+#endif
 
 namespace {
 
@@ -62,14 +74,13 @@ std::string SystemErrorText(unsigned long Code)
         Text.pop_back();
     if (Text.empty())
         return "System error " + std::to_string(Code);
-    const auto Wide = std::filesystem::path(Text).u8string();
-    return std::string(Wide.begin(), Wide.end());
+    return Utf8FromWide(Text);
 }
 
 FileStream::FileStream(const std::string& FileName)
 {
     // Read access, others may only read (deny-write).
-    HANDLE H = CreateFileW(PathFromUtf8(FileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE H = CreateFileW(WideFromUtf8(FileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (H == INVALID_HANDLE_VALUE)
         ThrowOpenError(FileName, SystemErrorText(GetLastError()));

@@ -40,7 +40,10 @@ private:
 };
 
 // File names are UTF-8 on every system.
-std::filesystem::path PathFromUtf8(const std::string& FileName);
+inline std::filesystem::path PathFromUtf8(const std::string& FileName)
+{
+    return std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
+}
 
 // The absolute form of FileName, as shown in messages.
 std::string FullPath(const std::string& FileName);

@@ -3,11 +3,13 @@
 #include "Errors.h"
 #include "FileStream.h"
 
-#include <filesystem>
-
 #ifdef _WIN32
+#include "WideText.h"
+
 #include <windows.h>
 #else
+#include <filesystem>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -47,7 +49,7 @@ private:
 };
 
 // Opened only to be looked at, whatever it is and whoever has it open.
-HANDLE OpenToLookAt(const std::filesystem::path& Path)
+HANDLE OpenToLookAt(const std::wstring& Path)
 {
     return CreateFileW(Path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -72,7 +74,7 @@ DWORD WriteAll(HANDLE H, std::string_view Bytes)
 
 void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
 {
-    const std::filesystem::path Path = PathFromUtf8(FileName);
+    const std::wstring Path = WideFromUtf8(FileName);
     if (Path.empty())
         Fail(ERROR_PATH_NOT_FOUND);
     {
@@ -89,11 +91,12 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
     }
 
     // A name of its own beside the target, in the same folder and so on the same volume.
-    std::filesystem::path Temp;
+    std::wstring Temp;
     HANDLE File = INVALID_HANDLE_VALUE;
     for (unsigned Attempt = 0; File == INVALID_HANDLE_VALUE; ++Attempt) {
-        Temp = Path;
-        Temp += L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(Attempt) + L".tmp";
+        // std::to_wstring would bring the C library's wide printf along.
+        Temp = Path +
+               WideFromUtf8("." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Attempt) + ".tmp");
         File = CreateFileW(Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (File == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || Attempt == 100))
             Fail(GetLastError());
@@ -114,8 +117,8 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
 
 bool SameFile(const std::string& A, const std::string& B)
 {
-    const Handle First(OpenToLookAt(PathFromUtf8(A)));
-    const Handle Second(OpenToLookAt(PathFromUtf8(B)));
+    const Handle First(OpenToLookAt(WideFromUtf8(A)));
+    const Handle Second(OpenToLookAt(WideFromUtf8(B)));
     BY_HANDLE_FILE_INFORMATION One{}, Other{};
     return First.Valid() && Second.Valid() && GetFileInformationByHandle(First.Get(), &One) &&
            GetFileInformationByHandle(Second.Get(), &Other) && One.dwVolumeSerialNumber == Other.dwVolumeSerialNumber &&

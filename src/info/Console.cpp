@@ -4,6 +4,7 @@
 
 #ifdef _WIN32
 #include "FileStream.h"
+#include "WideText.h"
 
 #include <windows.h>
 #else
@@ -28,9 +29,7 @@ DWORD Write(DWORD Which, std::string_view Text)
         return ERROR_SUCCESS;
     DWORD Mode = 0;
     if (GetConsoleMode(Out, &Mode)) {
-        const int Length = MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
-        std::wstring Wide(static_cast<std::size_t>(Length), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Wide.data(), Length);
+        const std::wstring Wide = kibu::WideFromUtf8(Text);
         for (std::wstring_view Rest = Wide; !Rest.empty();) {
             DWORD Written = 0;
             if (!WriteConsoleW(Out, Rest.data(), static_cast<DWORD>(Rest.size()), &Written, nullptr))
@@ -68,13 +67,7 @@ bool WriteErr(std::string_view Text)
 
 std::string Utf8(const wchar_t* Text)
 {
-    const int Length = WideCharToMultiByte(CP_UTF8, 0, Text, -1, nullptr, 0, nullptr, nullptr);
-    if (Length <= 1)
-        return {};
-    std::string Out(static_cast<std::size_t>(Length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text, -1, Out.data(), Length, nullptr, nullptr);
-    Out.pop_back(); // the terminating zero
-    return Out;
+    return kibu::Utf8FromWide(Text);
 }
 
 #else

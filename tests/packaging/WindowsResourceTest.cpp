@@ -1,5 +1,5 @@
-// Reads the .res that the resource compiler made of the program's .rc and
-// checks the icon group, the manifest and the version block in it.
+// Reads the .res files that the resource compiler made of the programs' .rc
+// files and checks the icon group, the manifests and the version blocks in them.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#ifndef KIBU_RES_FILE
-#error KIBU_RES_FILE names the compiled resources
+#if !defined(KIBU_VIEWER_RES) || !defined(KIBU_INFO_RES)
+#error KIBU_VIEWER_RES and KIBU_INFO_RES name the compiled resources
 #endif
 
 namespace {
@@ -126,66 +126,82 @@ VersionNode ReadVersionNode(const Bytes& B, std::size_t At)
     return N;
 }
 
-class WindowsResources : public testing::Test {
-protected:
-    const Resource* Find(const std::string& Type, const std::string& Name) const
-    {
-        for (const auto& R : Resources)
-            if (R.Type == Type && R.Name == Name)
-                return &R;
-        return nullptr;
-    }
-    std::vector<Resource> Resources = ReadResFile(KIBU_RES_FILE);
-};
-
-TEST_F(WindowsResources, VersionBlock)
+const Resource* Find(const std::vector<Resource>& Resources, const std::string& Type, const std::string& Name)
 {
-    const Resource* Version = Find("#16", "#1"); // RT_VERSION, VS_VERSION_INFO
-    ASSERT_NE(Version, nullptr);
-    const VersionNode Root = ReadVersionNode(Version->Data, 0);
-    EXPECT_EQ(Root.Key, "VS_VERSION_INFO");
-    ASSERT_EQ(Root.Value.size(), 52u);
-    const Bytes& F = Root.Value;
-    EXPECT_EQ(U32(F, 0), 0xFEEF04BDu);
-    EXPECT_EQ(U32(F, 8), 0x00010000u) << "file version 1.0";
-    EXPECT_EQ(U32(F, 12), 0x00000005u) << "file version .0.5";
-    EXPECT_EQ(U32(F, 16), 0x00010000u) << "product version 1.0";
-    EXPECT_EQ(U32(F, 20), 0x00000005u) << "product version .0.5";
-    EXPECT_EQ(U32(F, 28), 0u) << "no flags";
-    EXPECT_EQ(U32(F, 32), 0x4u) << "32-bit Windows";
-    EXPECT_EQ(U32(F, 36), 0x1u) << "application";
-
-    const VersionNode* Strings = Root.Child("StringFileInfo");
-    ASSERT_NE(Strings, nullptr);
-    ASSERT_EQ(Strings->Children.size(), 1u);
-    const VersionNode& Table = Strings->Children[0];
-    EXPECT_EQ(Table.Key, "040904E4");
-    std::map<std::string, std::string> Values;
-    for (const auto& V : Table.Children)
-        Values[V.Key] = V.Text;
-    const std::map<std::string, std::string> Expected = {
-        {"FileDescription", "Displays Zubba Kibu packages."},
-        {"FileVersion", "1.0.0.5"},
-        {"InternalName", "RizaVerur"},
-        {"LegalCopyright", ""},
-        {"LegalTrademarks", ""},
-        {"ProductName", "Zubba Kibu package"},
-        {"ProductVersion", "1.0.0.5"},
-    };
-    EXPECT_EQ(Values, Expected);
-
-    const VersionNode* Vars = Root.Child("VarFileInfo");
-    ASSERT_NE(Vars, nullptr);
-    const VersionNode* Translation = Vars->Child("Translation");
-    ASSERT_NE(Translation, nullptr);
-    ASSERT_EQ(Translation->Value.size(), 4u);
-    EXPECT_EQ(U16(Translation->Value, 0), 0x0409);
-    EXPECT_EQ(U16(Translation->Value, 2), 1252);
+    for (const auto& R : Resources)
+        if (R.Type == Type && R.Name == Name)
+            return &R;
+    return nullptr;
 }
 
-TEST_F(WindowsResources, IconGroupHasThreeTrueColourImages)
+struct Program {
+    const char* ResFile;
+    const char* Name;
+    const char* Description;
+};
+
+const Program Programs[] = {
+    {KIBU_VIEWER_RES, "RizaVerur", "Displays Zubba Kibu packages."},
+    {KIBU_INFO_RES, "kibu-info", "Shows the state of a Kibu fruit package file."},
+};
+
+// Both programs carry the same version block but for their description and
+// names, its copyright the licence's line.
+TEST(WindowsResources, VersionBlocks)
 {
-    const Resource* Group = Find("#14", "MAINICON"); // RT_GROUP_ICON
+    for (const Program& P : Programs) {
+        SCOPED_TRACE(P.Name);
+        const std::vector<Resource> Resources = ReadResFile(P.ResFile);
+        const Resource* Version = Find(Resources, "#16", "#1"); // RT_VERSION, VS_VERSION_INFO
+        ASSERT_NE(Version, nullptr);
+        const VersionNode Root = ReadVersionNode(Version->Data, 0);
+        EXPECT_EQ(Root.Key, "VS_VERSION_INFO");
+        ASSERT_EQ(Root.Value.size(), 52u);
+        const Bytes& F = Root.Value;
+        EXPECT_EQ(U32(F, 0), 0xFEEF04BDu);
+        EXPECT_EQ(U32(F, 8), 0x00010000u) << "file version 1.0";
+        EXPECT_EQ(U32(F, 12), 0x00000005u) << "file version .0.5";
+        EXPECT_EQ(U32(F, 16), 0x00010000u) << "product version 1.0";
+        EXPECT_EQ(U32(F, 20), 0x00000005u) << "product version .0.5";
+        EXPECT_EQ(U32(F, 28), 0u) << "no flags";
+        EXPECT_EQ(U32(F, 32), 0x4u) << "32-bit Windows";
+        EXPECT_EQ(U32(F, 36), 0x1u) << "application";
+
+        const VersionNode* Strings = Root.Child("StringFileInfo");
+        ASSERT_NE(Strings, nullptr);
+        ASSERT_EQ(Strings->Children.size(), 1u);
+        const VersionNode& Table = Strings->Children[0];
+        EXPECT_EQ(Table.Key, "040904E4");
+        std::map<std::string, std::string> Values;
+        for (const auto& V : Table.Children)
+            Values[V.Key] = V.Text;
+        const std::map<std::string, std::string> Expected = {
+            {"CompanyName", "Zubba Kibu"},
+            {"FileDescription", P.Description},
+            {"FileVersion", "1.0.0.5"},
+            {"InternalName", P.Name},
+            {"LegalCopyright", "Copyright (c) 2026 The Zubba Kibu package viewer developers"},
+            {"LegalTrademarks", ""},
+            {"OriginalFilename", std::string(P.Name) + ".exe"},
+            {"ProductName", "Zubba Kibu package"},
+            {"ProductVersion", "1.0.0.5"},
+        };
+        EXPECT_EQ(Values, Expected);
+
+        const VersionNode* Vars = Root.Child("VarFileInfo");
+        ASSERT_NE(Vars, nullptr);
+        const VersionNode* Translation = Vars->Child("Translation");
+        ASSERT_NE(Translation, nullptr);
+        ASSERT_EQ(Translation->Value.size(), 4u);
+        EXPECT_EQ(U16(Translation->Value, 0), 0x0409);
+        EXPECT_EQ(U16(Translation->Value, 2), 1252);
+    }
+}
+
+TEST(WindowsResources, ViewerIconGroupHasThreeTrueColourImages)
+{
+    const std::vector<Resource> Resources = ReadResFile(KIBU_VIEWER_RES);
+    const Resource* Group = Find(Resources, "#14", "MAINICON"); // RT_GROUP_ICON
     ASSERT_NE(Group, nullptr);
     const Bytes& G = Group->Data;
     ASSERT_EQ(U16(G, 2), 1) << "icon";
@@ -197,34 +213,55 @@ TEST_F(WindowsResources, IconGroupHasThreeTrueColourImages)
         EXPECT_EQ(G[Entry], G[Entry + 1]) << "square";
         EXPECT_EQ(U16(G, Entry + 6), 32) << "bits per pixel";
         const std::uint16_t Id = U16(G, Entry + 12);
-        EXPECT_NE(Find("#3", "#" + std::to_string(Id)), nullptr) << "image " << Id; // RT_ICON
+        EXPECT_NE(Find(Resources, "#3", "#" + std::to_string(Id)), nullptr) << "image " << Id; // RT_ICON
     }
     EXPECT_EQ(Sizes, (std::vector<int>{16, 32, 48}));
 }
 
-// The manifest asks for the common controls 6, per-monitor DPI awareness (and
-// its older forms), long paths, and names Windows 7 to 11; no elevation.
-TEST_F(WindowsResources, ManifestAsksForCommonControlsDpiAwarenessAndLongPaths)
+std::string ManifestOf(const char* ResFile)
 {
-    const Resource* Manifest = Find("#24", "#1"); // RT_MANIFEST
-    ASSERT_NE(Manifest, nullptr);
-    const std::string Xml(Manifest->Data.begin(), Manifest->Data.end());
-    const auto Has = [&](const std::string& Text) { return Xml.find(Text) != std::string::npos; };
-    EXPECT_TRUE(Has(R"(<assemblyIdentity type="win32" name="ZubbaKibu.RizaVerur" version="1.0.0.0" processorArchitecture="*"/>)"));
-    EXPECT_TRUE(Has(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"));
-    EXPECT_TRUE(Has(R"(publicKeyToken="6595b64144ccf1df")"));
-    EXPECT_FALSE(Has("requestedExecutionLevel"));
-    std::size_t Dependencies = 0;
-    for (std::size_t At = 0; (At = Xml.find("<dependency>", At)) != std::string::npos; ++At)
-        ++Dependencies;
-    EXPECT_EQ(Dependencies, 1u);
+    const std::vector<Resource> Resources = ReadResFile(ResFile);
+    const Resource* Manifest = Find(Resources, "#24", "#1"); // RT_MANIFEST
+    return Manifest != nullptr ? std::string(Manifest->Data.begin(), Manifest->Data.end()) : std::string();
+}
 
-    EXPECT_TRUE(Has(R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>)"));
-    EXPECT_TRUE(Has(R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)"));
-    EXPECT_TRUE(Has(R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)"));
-    for (const char* Windows : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-                                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
-        EXPECT_TRUE(Has(std::string(R"(<supportedOS Id=")") + Windows + R"("/>)")) << Windows;
+std::size_t Count(const std::string& Text, const std::string& Part)
+{
+    std::size_t N = 0;
+    for (std::size_t At = 0; (At = Text.find(Part, At)) != std::string::npos; At += Part.size())
+        ++N;
+    return N;
+}
+
+// Both manifests name Windows 7 to 11 and long paths, and ask for no
+// elevation; the viewer's asks for the common controls 6 and per-monitor DPI
+// awareness (and its older forms), kibu-info's, a console program's, for neither.
+TEST(WindowsResources, Manifests)
+{
+    for (const Program& P : Programs) {
+        SCOPED_TRACE(P.Name);
+        const std::string Xml = ManifestOf(P.ResFile);
+        ASSERT_FALSE(Xml.empty());
+        const bool Viewer = std::string(P.Name) == "RizaVerur";
+        EXPECT_EQ(Count(Xml, std::string(R"(<assemblyIdentity type="win32" name="ZubbaKibu.)") + P.Name +
+                                 R"(" version="1.0.0.0" processorArchitecture="*"/>)"),
+                  1u);
+        EXPECT_EQ(Count(Xml, "requestedExecutionLevel"), 0u);
+        EXPECT_EQ(Count(Xml, "<activeCodePage"), 0u);
+        EXPECT_EQ(Count(Xml, R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)"), 1u);
+        EXPECT_EQ(Count(Xml, "<supportedOS "), 4u);
+        for (const char* Windows : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                                    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+            EXPECT_EQ(Count(Xml, std::string(R"(<supportedOS Id=")") + Windows + R"("/>)"), 1u) << Windows;
+
+        EXPECT_EQ(Count(Xml, "<dependency>"), Viewer ? 1u : 0u);
+        EXPECT_EQ(Count(Xml, R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"), Viewer ? 1u : 0u);
+        EXPECT_EQ(Count(Xml, R"(publicKeyToken="6595b64144ccf1df")"), Viewer ? 1u : 0u);
+        EXPECT_EQ(Count(Xml, R"(<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>)"),
+                  Viewer ? 1u : 0u);
+        EXPECT_EQ(Count(Xml, R"(<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>)"),
+                  Viewer ? 1u : 0u);
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Each program imports only DLLs that come with Windows itself, so that one
 # file runs anywhere: no C or C++ run-time, threads or toolkit DLL to ship.
-#   system_dlls.sh OBJDUMP PROGRAM.exe...
+# The DLLs it loads on first use (DELAYED, the build's delay-load list) are
+# not imported at start: a function missing from that list would bring its
+# DLL back into the start.
+#   system_dlls.sh OBJDUMP "DELAYED..." PROGRAM.exe...
 set -euo pipefail
 objdump=$1
-shift
+delayed=$2
+shift 2
 # Windows' own, as named in import tables (any case).
 system="advapi32 comctl32 comdlg32 dwmapi gdi32 kernel32 msvcrt oleacc ole32 oleaut32 shell32 user32 windowscodecs"
 status=0
@@ -16,6 +20,9 @@ for exe in "$@"; do
     case " $system " in
       *" ${dll%.dll} "*) ;;
       *) echo "FAIL: $(basename "$exe") imports $dll, which Windows does not bring"; status=1 ;;
+    esac
+    case " $delayed " in
+      *" ${dll%.dll} "*) echo "FAIL: $(basename "$exe") imports $dll at start, which it loads on first use"; status=1 ;;
     esac
   done
 done

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -38,10 +39,6 @@ TEST_F(Win32WindowTest, WindowAsTheSystemSeesIt)
     wchar_t Class[64] = {};
     GetClassNameW(Window, Class, 64);
     EXPECT_STREQ(Class, L"TfrmMain");
-    RECT Client{};
-    GetClientRect(Window, &Client);
-    EXPECT_EQ(Client.right, 352);
-    EXPECT_EQ(Client.bottom, 326);
     const auto Style = static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_STYLE));
     EXPECT_TRUE(Style & WS_SYSMENU);
     EXPECT_TRUE(Style & WS_MAXIMIZEBOX);
@@ -58,6 +55,32 @@ TEST_F(Win32WindowTest, WindowAsTheSystemSeesIt)
     AdjustWindowRectEx(&Least, Style, FALSE, static_cast<DWORD>(GetWindowLongPtrW(Window, GWL_EXSTYLE)));
     EXPECT_EQ(Limits.ptMinTrackSize.x, Least.right - Least.left);
     EXPECT_EQ(Limits.ptMinTrackSize.y, Least.bottom - Least.top);
+
+    // Shown, it has the design's client size, centred on the desktop. Until
+    // then the size and place were held by the form, not moved on the window.
+    int Moves = 0;
+    struct MoveCounter {
+        static LRESULT CALLBACK Proc(HWND W, UINT M, WPARAM Wp, LPARAM Lp, UINT_PTR, DWORD_PTR Count)
+        {
+            if (M == WM_WINDOWPOSCHANGED && !(reinterpret_cast<WINDOWPOS*>(Lp)->flags & SWP_NOSIZE))
+                ++*reinterpret_cast<int*>(Count);
+            return DefSubclassProc(W, M, Wp, Lp);
+        }
+    };
+    SetWindowSubclass(Window, &MoveCounter::Proc, 1, reinterpret_cast<DWORD_PTR>(&Moves));
+    Application.ShowMainForm();
+    RemoveWindowSubclass(Window, &MoveCounter::Proc, 1);
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    EXPECT_EQ(Client.right, 352);
+    EXPECT_EQ(Client.bottom, 326);
+    RECT Outer{};
+    GetWindowRect(Window, &Outer);
+    const int CentreX = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2;
+    const int CentreY = GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2;
+    EXPECT_NEAR((Outer.left + Outer.right) / 2, CentreX, 1);
+    EXPECT_NEAR((Outer.top + Outer.bottom) / 2, CentreY, 1);
+    EXPECT_EQ(Moves, 1) << "sized once, on showing";
 }
 
 // Both two-line labels fit their 26 pixels in the font the system gives the

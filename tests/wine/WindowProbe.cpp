@@ -12,8 +12,10 @@
 //                            child object's window class, role, name and
 //                            value, one per line.
 //   window_probe --resources EXE
-//                            the icon group MAINICON's image sizes, the
-//                            manifest's dependency, the version block's texts.
+//                            the icon group MAINICON's image sizes; what the
+//                            manifest asks for (the common controls 6, DPI
+//                            awareness, long paths, the Windows versions it
+//                            names); the version block's texts.
 //   window_probe --layout TITLE
 //                            the client size and each child window's class
 //                            and place in the client area, one per line.
@@ -33,6 +35,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,6 +78,15 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
+// The text of the first element Name in Xml, whatever its attributes; empty when there is none.
+std::string ElementText(const std::string& Xml, const std::string& Name)
+{
+    const std::size_t Open = Xml.find("<" + Name);
+    const std::size_t Start = Open == std::string::npos ? Open : Xml.find('>', Open);
+    const std::size_t End = Start == std::string::npos ? Start : Xml.find("</" + Name + ">", Start);
+    return End == std::string::npos ? std::string() : Xml.substr(Start + 1, End - Start - 1);
+}
+
 int PrintResources(const wchar_t* Exe)
 {
     const HMODULE Module = LoadLibraryExW(Exe, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -92,14 +104,25 @@ int PrintResources(const wchar_t* Exe)
         std::printf("manifest common controls 6: %d\n",
                     Xml.find("Microsoft.Windows.Common-Controls") != std::string::npos &&
                         Xml.find("version=\"6.0.0.0\"") != std::string::npos);
+        for (const char* Setting : {"dpiAwareness", "longPathAware", "activeCodePage"})
+            if (const std::string Value = ElementText(Xml, Setting); !Value.empty())
+                std::printf("manifest %s %s\n", Setting, Value.c_str());
+        std::string Systems;
+        for (const auto& [Id, Name] : {std::pair{"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", " 7"},
+                                       {"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", " 8"},
+                                       {"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", " 8.1"},
+                                       {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", " 10"}})
+            if (Xml.find(std::string("<supportedOS Id=\"") + Id + "\"/>") != std::string::npos)
+                Systems += Name;
+        std::printf("manifest supportedOS%s\n", Systems.c_str());
     }
     FreeLibrary(Module);
     DWORD Ignored = 0;
     const DWORD Size = GetFileVersionInfoSizeW(Exe, &Ignored);
     std::string Block(Size, '\0');
     if (Size > 0 && GetFileVersionInfoW(Exe, 0, Size, Block.data())) {
-        for (const wchar_t* Key : {L"FileDescription", L"FileVersion", L"InternalName", L"ProductName",
-                                   L"ProductVersion"}) {
+        for (const wchar_t* Key : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
+                                   L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
             wchar_t* Value = nullptr;
             UINT Length = 0;
             const std::wstring Path = std::wstring(L"\\StringFileInfo\\040904E4\\") + Key;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Windows distribution as a user meets it, under Wine in a prefix of its own
-# on a virtual display of its own: the zip's contents, then the installer run
-# silently, what it installed (files, Start menu shortcut, Apps & Features
-# entry), the installed viewer showing a package, and the uninstaller leaving
-# nothing behind.
+# The Windows distribution as a user and deployment tools meet it, under Wine
+# in a prefix of its own on a virtual display of its own: the zip's contents,
+# then the installer run silently, what it installed (files, Start menu
+# shortcut, Apps & Features entry, its values' names and types), the installed
+# viewer showing a package, and the quiet uninstall command the entry names
+# leaving nothing behind; then the same in a folder named beyond Latin-1,
+# made by the installer and installed into twice.
 #   packages_under_wine.sh VERSION ZIP SETUP.exe RizaVerur.exe kibu-info.exe install_probe.exe LICENSE
 set -euo pipefail
 version=$1
@@ -49,6 +51,39 @@ sleep 1
 probe() { "$wine_run" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 # Everything under C:\ as paths, one a line.
 tree() { (cd "$KIBU_WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
+# A path in Wine's Z: drive.
+windows_path() { echo "Z:${1//\//\\}"; }
+# The Apps & Features entry: one value a line, "ROOT NAME TYPE VALUE", by name.
+entry() { probe uninstall RizaVerur | LC_ALL=C sort; }
+# What Apps & Features and deployment tools read, for an installation in
+# folder $1 (as Windows writes it) whose files take $2 KiB.
+expected_entry() {
+  printf '%s\n' "HKLM DisplayIcon REG_SZ $1\\RizaVerur.exe" "HKLM DisplayName REG_SZ Zubba Kibu package" \
+    "HKLM DisplayVersion REG_SZ $version" "HKLM EstimatedSize REG_DWORD $2" "HKLM InstallLocation REG_SZ $1" \
+    "HKLM NoModify REG_DWORD 1" "HKLM NoRepair REG_DWORD 1" "HKLM Publisher REG_SZ Zubba Kibu" \
+    "HKLM QuietUninstallString REG_SZ \"$1\\Uninstall.exe\" /S" "HKLM StartMenu REG_SZ Zubba Kibu package" \
+    "HKLM UninstallString REG_SZ \"$1\\Uninstall.exe\""
+}
+kib() { echo $(($(cat "$1"/* | wc -c) / 1024)); }
+# Uninstalls as deployment tools do, with the entry's QuietUninstallString,
+# then waits for the uninstaller's copy to finish. Its copy lies in the
+# temporary folder until the next start of Windows, as NSIS arranges; a
+# restart of the prefix deletes it. Wine's restart leaves the emptied folder
+# of the copy (~nsuN.tmp), the one thing allowed to remain; nothing else may
+# differ from the tree before installing.
+quiet_uninstall() {
+  local dir=$1 status=0
+  probe quiet-uninstall RizaVerur >/dev/null || status=$?
+  expect_eq "quiet uninstall exit code" "$status" 0
+  for _ in $(seq 1 120); do
+    [ -e "$dir" ] || break
+    sleep 0.5
+  done
+  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wine64 wineboot -r >/dev/null 2>&1 || true
+  local temp_copy='^> \./users/[^/]+/Temp/~nsu[^/]*\.tmp$'
+  expect_eq "files left after uninstalling" "$(diff <(echo "$before") <(tree) | grep '^[<>]' | grep -Ev "$temp_copy" || true)" ""
+  expect_eq "Apps & Features entry after uninstalling" "$(entry)" ""
+}
 
 echo "== the zip: the two programs, the readme and the licence in one folder"
 top=RizaVerur-$version-win64
@@ -81,14 +116,10 @@ expect_eq "Start menu entries" \
   "$(ls "$KIBU_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Zubba Kibu package" 2>/dev/null |
     tr '\n' '|')" "Uninstall.lnk|Zubba Kibu package.lnk|"
 expect_eq "shortcut" "$(probe shortcut "$menu\\Zubba Kibu package.lnk" | tr '\n' '|')" \
-  'target C:\Program Files\RizaVerur\RizaVerur.exe|icon C:\Program Files\RizaVerur\RizaVerur.exe,0|folder C:\Program Files\RizaVerur|'
+  'target C:\Program Files\RizaVerur\RizaVerur.exe|idlist C:\Program Files\RizaVerur\RizaVerur.exe|icon C:\Program Files\RizaVerur\RizaVerur.exe,0|folder C:\Program Files\RizaVerur|'
 
-entry=$(probe uninstall RizaVerur)
-for want in 'HKLM DisplayName Zubba Kibu package' "HKLM DisplayVersion $version" 'HKLM Publisher Zubba Kibu' \
-  'HKLM DisplayIcon C:\Program Files\RizaVerur\RizaVerur.exe' \
-  'HKLM UninstallString "C:\Program Files\RizaVerur\Uninstall.exe"'; do
-  grep -qxF "$want" <<<"$entry" || fail "Apps & Features entry has no '$want': $(tr '\n' '|' <<<"$entry")"
-done
+expect_eq "Apps & Features entry" "$(entry)" \
+  "$(expected_entry 'C:\Program Files\RizaVerur' "$(kib "$install_dir")" | LC_ALL=C sort)"
 
 echo "== the installer again, over the installed copy"
 status=0
@@ -122,21 +153,31 @@ for _ in $(seq 1 100); do [ -f "$work/status" ] && break; sleep 0.2; done
 expect_eq "viewer exit code" "$(cat "$work/status" 2>/dev/null || echo 'still running')" 0
 viewer_pid=
 
-echo "== the uninstaller, silent; it finishes from a copy of itself"
-status=0
-"$wine_run" "$install_dir/Uninstall.exe" /S >/dev/null 2>&1 || status=$?
-expect_eq "uninstaller exit code" "$status" 0
-for _ in $(seq 1 120); do
-  [ -e "$install_dir" ] || break
-  sleep 0.5
+echo "== the quiet uninstall command of the entry"
+quiet_uninstall "$install_dir"
+
+echo "== in a folder named beyond Latin-1 that the installer makes, installed into twice"
+folder='C:\Programme Zübà Ω\Rizä Vérur'
+install_dir="$KIBU_WINEPREFIX/drive_c/Programme Zübà Ω/Rizä Vérur"
+# /D= must come last and unquoted, so the command line is handed over as it is.
+for time in first second; do
+  status=0
+  probe run "\"$(windows_path "$setup")\" /S /D=$folder" >/dev/null || status=$?
+  expect_eq "installer exit code, $time time" "$status" 0
+  expect_eq "installed files, $time time" "$(ls "$install_dir" 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" \
+    "LICENSE.txt README.txt RizaVerur.exe Uninstall.exe kibu-info.exe "
 done
-# Its copy lies in the temporary folder until the next start of Windows, as
-# NSIS arranges; a restart of the prefix deletes it. Wine's restart leaves the
-# emptied folder of the copy (~nsuN.tmp), the one thing allowed to remain.
-WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wine64 wineboot -r >/dev/null 2>&1 || true
-temp_copy='^> \./users/[^/]+/Temp/~nsu[^/]*\.tmp$'
-expect_eq "files left after uninstalling" "$(diff <(echo "$before") <(tree) | grep '^[<>]' | grep -Ev "$temp_copy" || true)" ""
-expect_eq "Apps & Features entry after uninstalling" "$(probe uninstall RizaVerur)" ""
+expect_eq "Apps & Features entry" "$(entry)" "$(expected_entry "$folder" "$(kib "$install_dir")" | LC_ALL=C sort)"
+# The shortcut names the folder in Unicode, as its item list shows, and
+# Windows reads it so. Wine's own shortcut code keeps the path it resolves
+# (target) in the ANSI code page only, so that Ω becomes O there and Wine
+# cannot start such a shortcut: a shortcut that any program makes through
+# Wine's IShellLinkW, or that Windows writes, gives the same.
+shortcut=$(probe shortcut "$menu\\Zubba Kibu package.lnk")
+expect_eq "shortcut in that folder" "$(grep -v '^target ' <<<"$shortcut" | tr '\n' '|')" \
+  "idlist $folder\\RizaVerur.exe|icon $folder\\RizaVerur.exe,0|folder $folder|"
+quiet_uninstall "$install_dir"
+
 # The registry files are written when the prefix's server ends.
 WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
 timeout 60 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w || true

@@ -57,12 +57,6 @@ probe_accessible() { "$wine_run" "$probe" --accessible "$1" 2>/dev/null | tr -d 
 # The colour at a point of a screenshot, as RRGGBB.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
-echo "== the exe carries its icon group, manifest and version block"
-resources=$("$wine_run" "$probe" --resources "Z:${exe//\//\\}" 2>/dev/null | tr -d '\r' | tr '\n' '|')
-expect_eq "resources" "$resources" "icon 16x16 32 bits|icon 32x32 32 bits|icon 48x48 32 bits|manifest common controls 6: 1|\
-version FileDescription Displays Zubba Kibu packages.|version FileVersion 1.0.0.5|version InternalName RizaVerur|\
-version ProductName Zubba Kibu package|version ProductVersion 1.0.0.5|"
-
 echo "== a 2.00 package opens, shows its counts and draws the gauge"
 dir=$work/v200
 mkdir -p "$dir"

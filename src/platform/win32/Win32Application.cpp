@@ -10,6 +10,8 @@
 namespace {
 
 HWND TheApplicationWindow = nullptr;
+bool ComEntered = false;
+HRESULT ComStarted = E_FAIL;
 
 class TWin32Backend final : public backend::Backend {
 public:
@@ -18,10 +20,6 @@ public:
         // Version 6 of the common controls, as the manifest asks: visual styles.
         INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&Controls);
-        // The window thread is a single-threaded COM apartment: screen readers
-        // reach the window's accessible object through COM, and the open dialog
-        // expects one.
-        ComStarted_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         if (TheApplicationWindow == nullptr)
             TheApplicationWindow = CreateApplicationWindow();
     }
@@ -31,9 +29,9 @@ public:
         if (TheApplicationWindow != nullptr)
             DestroyWindow(TheApplicationWindow);
         TheApplicationWindow = nullptr;
-        if (SUCCEEDED(ComStarted_))
+        if (ComEntered && SUCCEEDED(ComStarted))
             CoUninitialize();
-        ComStarted_ = E_FAIL;
+        ComEntered = false;
     }
 
     void ApplyApplicationTitle() override
@@ -84,9 +82,6 @@ public:
     {
         return std::make_unique<TWin32PictureArea>(Area);
     }
-
-private:
-    HRESULT ComStarted_ = E_FAIL;
 };
 
 } // namespace
@@ -95,6 +90,23 @@ backend::Backend& backend::Instance()
 {
     static TWin32Backend Win32;
     return Win32;
+}
+
+void NeedCom()
+{
+    // Screen readers reach the accessible objects through COM, and the open
+    // dialog expects an apartment.
+    if (!ComEntered)
+        ComStarted = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    ComEntered = true;
+}
+
+HICON ProgramIcon(bool Small)
+{
+    // Shared: the system keeps one copy, and it is never destroyed.
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                         GetSystemMetrics(Small ? SM_CXSMICON : SM_CXICON),
+                                         GetSystemMetrics(Small ? SM_CYSMICON : SM_CYICON), LR_SHARED));
 }
 
 HWND ApplicationWindow()

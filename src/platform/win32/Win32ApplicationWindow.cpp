@@ -82,11 +82,8 @@ HWND CreateApplicationWindow()
         Class.cbSize = sizeof Class;
         Class.lpfnWndProc = WindowProc;
         Class.hInstance = Instance;
-        Class.hIcon = static_cast<HICON>(LoadImageW(Instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                    GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-        Class.hIconSm = static_cast<HICON>(LoadImageW(Instance, L"MAINICON", IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                      LR_DEFAULTCOLOR));
+        Class.hIcon = ProgramIcon(false);
+        Class.hIconSm = ProgramIcon(true);
         Class.lpszClassName = ClassName;
         RegisterClassExW(&Class);
     }

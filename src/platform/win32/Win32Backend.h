@@ -22,10 +22,18 @@ COLORREF GdiColor(TColor Color);
 // while it is still hidden, so that they stand on their own.
 HWND DialogOwner();
 
+// The window thread as a single-threaded COM apartment, entered on first need
+// (the open dialog, a screen reader's first question) rather than at start,
+// which it would slow for a window that may never need it.
+void NeedCom();
+
 // The application window (Win32ApplicationWindow.cpp): made when the window
 // system is brought up; it carries the taskbar entry and owns the forms.
 HWND CreateApplicationWindow();
 HWND ApplicationWindow();
+// The program's icon at the system's large or small icon size, loaded once
+// for the application window's class and the forms'.
+HICON ProgramIcon(bool Small);
 // A picture of Window's client area, its boxes included, as large as it is
 // or scaled down to fit MaxWidth x MaxHeight; a 32-bit DIB the caller
 // deletes, null when there is nothing to draw.
@@ -89,8 +97,18 @@ private:
     LRESULT Handle_(UINT Message, WPARAM W, LPARAM L);
     // The face, the gauge and the labels, composed off-screen and put on Dc.
     void PaintTo(HDC Dc);
+    // Puts the held client size, frame and place on the window in one move.
+    void Place();
 
     TGdiCanvas Canvas_;
+    // Until the window is first shown, its client size and whether it is to
+    // be centred are held here, and its frame changes without a move: every
+    // move of a top-level window is a trip to the window system (under Wine
+    // some 1.7 ms, a new window surface each time), and a window nobody sees
+    // needs none.
+    bool Placed_ = false;
+    TSize HeldClient_{};
+    bool HeldCentre_ = false;
 };
 
 // A label is drawn on the form's face; it has no window.

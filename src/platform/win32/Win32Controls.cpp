@@ -108,6 +108,7 @@ LRESULT CALLBACK TWin32Edit::WindowProc(HWND Window, UINT Message, WPARAM W, LPA
         if (static_cast<DWORD>(L) == static_cast<DWORD>(OBJID_CLIENT)) {
             if (Self->Accessible == nullptr)
                 Self->Accessible = new TEditAccessible(*Self);
+            NeedCom();
             return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Self->Accessible));
         }
         return CallWindowProcW(Self->SystemProc_, Window, Message, W, L);

@@ -47,6 +47,7 @@ public:
         Box.lpstrFile = File.data();
         Box.nMaxFile = static_cast<DWORD>(File.size());
         Box.Flags = OpenFlags(Dialog.Options);
+        NeedCom();
         if (!GetOpenFileNameW(&Box))
             return false;
         Dialog.FileName = Narrow(File.data());

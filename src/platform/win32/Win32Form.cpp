@@ -29,11 +29,8 @@ void RegisterFormClass(const std::wstring& Name)
     Class.style = CS_DBLCLKS;
     Class.lpfnWndProc = TWin32Form::WindowProc;
     Class.hInstance = Instance();
-    Class.hIcon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    Class.hIconSm = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                  LR_DEFAULTCOLOR));
+    Class.hIcon = ProgramIcon(false);
+    Class.hIconSm = ProgramIcon(true);
     Class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     Class.lpszClassName = Name.c_str();
     RegisterClassExW(&Class);
@@ -104,6 +101,9 @@ TWin32Form::TWin32Form(TForm& Form, const char* ClassName) : Owner(Form)
     Handle = CreateWindowExW(0, Name.c_str(), L"", FormStyle(Form.BorderIcons()), CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, ApplicationWindow(), nullptr, Instance(), this);
     Dpi = WindowDpi(Handle);
+    RECT Client{};
+    GetClientRect(Handle, &Client);
+    HeldClient_ = {Unscaled(Client.right), Unscaled(Client.bottom)};
 }
 
 int TWin32Form::Scaled(int Logical) const
@@ -182,6 +182,10 @@ void TWin32Form::ApplyBorderIcons()
     const DWORD Style = FormStyle(Owner.BorderIcons());
     if (static_cast<DWORD>(GetWindowLongPtrW(Handle, GWL_STYLE)) == Style)
         return;
+    if (!Placed_) {
+        SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(Style));
+        return;
+    }
     RECT Client{};
     GetClientRect(Handle, &Client);
     SetWindowLongPtrW(Handle, GWL_STYLE, static_cast<LONG_PTR>(Style));
@@ -203,6 +207,8 @@ void TWin32Form::ApplyTabOrder(const std::vector<TEdit*>& Ordered)
 
 TSize TWin32Form::ClientSize() const
 {
+    if (!Placed_)
+        return HeldClient_;
     RECT Client{};
     GetClientRect(Handle, &Client);
     return {Unscaled(Client.right), Unscaled(Client.bottom)};
@@ -210,6 +216,10 @@ TSize TWin32Form::ClientSize() const
 
 void TWin32Form::SetClientSize(std::int32_t Width, std::int32_t Height)
 {
+    if (!Placed_) {
+        HeldClient_ = {Width, Height};
+        return;
+    }
     const SIZE Outer = OuterSize(Handle, Scaled(Width), Scaled(Height), Dpi);
     SetWindowPos(Handle, nullptr, 0, 0, Outer.cx, Outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -229,18 +239,43 @@ kibu::Canvas& TWin32Form::Canvas()
     return Canvas_;
 }
 
+namespace {
+
+// Where a window of the outer size Outer stands centred on the desktop.
+POINT CentredOrigin(SIZE Outer)
+{
+    return {GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - Outer.cx) / 2,
+            GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - Outer.cy) / 2};
+}
+
+} // namespace
+
 void TWin32Form::CentreOnDesktop()
 {
+    if (!Placed_) {
+        HeldCentre_ = true;
+        return;
+    }
     RECT Outer{};
     GetWindowRect(Handle, &Outer);
-    const int Width = Outer.right - Outer.left, Height = Outer.bottom - Outer.top;
-    const int Left = GetSystemMetrics(SM_XVIRTUALSCREEN) + (GetSystemMetrics(SM_CXVIRTUALSCREEN) - Width) / 2;
-    const int Top = GetSystemMetrics(SM_YVIRTUALSCREEN) + (GetSystemMetrics(SM_CYVIRTUALSCREEN) - Height) / 2;
-    SetWindowPos(Handle, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT At = CentredOrigin({Outer.right - Outer.left, Outer.bottom - Outer.top});
+    SetWindowPos(Handle, nullptr, At.x, At.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32Form::Place()
+{
+    const SIZE Outer = OuterSize(Handle, Scaled(HeldClient_.Width), Scaled(HeldClient_.Height), Dpi);
+    RECT Now{};
+    GetWindowRect(Handle, &Now);
+    const POINT At = HeldCentre_ ? CentredOrigin(Outer) : POINT{Now.left, Now.top};
+    Placed_ = true;
+    SetWindowPos(Handle, nullptr, At.x, At.y, Outer.cx, Outer.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TWin32Form::Show()
 {
+    if (!Placed_)
+        Place();
     if (const HWND Taskbar = ApplicationWindow(); Taskbar != nullptr && !IsWindowVisible(Taskbar))
         ShowWindow(Taskbar, SW_SHOWNOACTIVATE);
     ShowWindow(Handle, SW_SHOWNORMAL);
@@ -264,6 +299,7 @@ LRESULT TWin32Form::AccessibleObject(WPARAM W, LPARAM L)
         return DefWindowProcW(Handle, WM_GETOBJECT, W, L);
     if (Accessible == nullptr)
         Accessible = new TFormAccessible(*this);
+    NeedCom();
     return LresultFromObject(__uuidof(IAccessible), W, static_cast<IAccessible*>(Accessible));
 }
 

@@ -1,25 +1,15 @@
 #include "GdiRender.h"
 
+#include "WideText.h"
+
 std::wstring Wide(const std::string& Utf8)
 {
-    if (Utf8.empty())
-        return {};
-    const int Length = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), nullptr, 0);
-    std::wstring Out(static_cast<std::size_t>(Length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Out.data(), Length);
-    return Out;
+    return kibu::WideFromUtf8(Utf8);
 }
 
 std::string Narrow(const std::wstring& Text)
 {
-    if (Text.empty())
-        return {};
-    const int Length = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string Out(static_cast<std::size_t>(Length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), Length, nullptr,
-                        nullptr);
-    return Out;
+    return kibu::Utf8FromWide(Text);
 }
 
 HFONT CreateGdiFont(const TFont& Face, int Dpi)
