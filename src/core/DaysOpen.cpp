@@ -3,9 +3,9 @@
 #include "Errors.h"
 #include "IntConv.h"
 #include "StringTable.h"
-#include "TextFormat.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #ifdef _WIN32
@@ -80,9 +80,10 @@ std::string DateText(std::int64_t DayNumber)
 {
     using namespace std::chrono;
     const year_month_day Date{sys_days{days{DayNumber}}};
-    return FormatText("%.4d-%.2d-%.2d", {std::int64_t{static_cast<int>(Date.year())},
-                                         std::int64_t{static_cast<unsigned>(Date.month())},
-                                         std::int64_t{static_cast<unsigned>(Date.day())}});
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%04d-%02u-%02u", static_cast<int>(Date.year()),
+                  static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()));
+    return Text;
 }
 
 std::int64_t OpeningDayNumber(std::string_view OpenDateText, const LocalClock& Now)

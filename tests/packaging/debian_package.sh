@@ -4,7 +4,7 @@
 # - lintian, pedantic and with info tags, finds no error or warning and no
 #   hardening tag, on the source, binary and debug symbol packages;
 # - each program is hardened: BIND_NOW, RELRO, PIE, the stack protector,
-#   no .comment section, and every object built for fortified calls;
+#   fortified calls (every object built for them), and no .comment section;
 # - the binary package holds what the install rules lay out, and beside it the
 #   changelog and a copyright file whose licence is LICENSE's;
 # - a second build, at another path, later, in another time zone and locale,
@@ -30,8 +30,7 @@ lintian --pedantic -I --allow-root --fail-on error,warning "${changes[@]}" | tee
   fail "lintian found the programs unhardened"
 
 # Fortified calls: every object compiled with optimisation and
-# _FORTIFY_SOURCE=2 or more. (A program with no call that can be checked has
-# no _chk symbol to show for it, so its symbols cannot tell.)
+# _FORTIFY_SOURCE=2 or more, and each program holding checked calls.
 compiles=$(grep -E '^\[[0-9]+/[0-9]+\] /usr/bin/c(c|\+\+) .* -c ' "$first/build.log")
 [ -n "$compiles" ] || fail "no compile lines in the build log"
 unfortified=$(grep -vE -- ' -O[1-3s] .*-D_FORTIFY_SOURCE=[2-9]( |$)' <<<"$compiles" | grep -oE -- '-c [^ ]+$' || true)
@@ -45,14 +44,15 @@ for program in rizaverur kibu-info; do
   readelf -hW "$exe" | grep -q 'Type: *DYN' || fail "$program: not position-independent"
   symbols=$(readelf --dyn-syms -W "$exe")
   grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
+  grep -qE ' __[a-z0-9_]+_chk(@| |$)' <<<"$symbols" || fail "$program: no fortified calls"
   ! readelf -SW "$exe" | grep -qF '.comment' || fail "$program: a .comment section"
 done
 
-# The same files as the install rules give, and Debian's three beside them.
+# The same files as the install rules give, and Debian's two beside them.
 cmake --install "$build" --prefix "$out/installed/usr" >/dev/null
 listing() { (cd "$1" && find . -type f -o -type l | sort); }
 expected=$( (listing "$out/installed"; printf '%s\n' ./usr/share/doc/rizaverur/changelog.gz \
-  ./usr/share/doc/rizaverur/copyright ./usr/share/lintian/overrides/rizaverur) | sort)
+  ./usr/share/doc/rizaverur/copyright) | sort)
 diff <(echo "$expected") <(listing "$out/root") || fail "the package's files are not the install rules' (< rules, > package)"
 
 # The copyright file's licence, undone from its indented form, is LICENSE's text.
