@@ -80,8 +80,22 @@ quiet_uninstall() {
     sleep 0.5
   done
   WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wine64 wineboot -r >/dev/null 2>&1 || true
-  local temp_copy='^> \./users/[^/]+/Temp/~nsu[^/]*\.tmp$'
-  expect_eq "files left after uninstalling" "$(diff <(echo "$before") <(tree) | grep '^[<>]' | grep -Ev "$temp_copy" || true)" ""
+  local temp_copy='^> \./users/[^/]+/Temp/~nsu[^/]*\.tmp$' left
+  # Once a temporary file that nothing of ours makes (C:\windows\WD2270.tmp)
+  # was seen there just after the restart: what counts as left is what stays
+  # for five seconds.
+  for _ in $(seq 1 25); do
+    left=$(diff <(echo "$before") <(tree) | grep '^[<>]' | grep -Ev "$temp_copy" || true)
+    [ -z "$left" ] && break
+    sleep 0.2
+  done
+  expect_eq "files left after uninstalling" "$left" ""
+  # What such a file is and who holds it, for whoever looks into it.
+  sed -n 's|^> \./||p' <<<"$left" | while IFS= read -r path; do
+    ls -ld --time-style=+%T.%N "$KIBU_WINEPREFIX/drive_c/$path" || true
+    if [ -f "$KIBU_WINEPREFIX/drive_c/$path" ]; then head -c 64 "$KIBU_WINEPREFIX/drive_c/$path" | od -c; fi
+  done
+  [ -z "$left" ] || ps -eo pid,etimes,args | grep -i -e '[w]ine' -e '\.exe' || true
   expect_eq "Apps & Features entry after uninstalling" "$(entry)" ""
 }
 
