@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 #ifdef _WIN32
+    kibu::test::UnbufferedOutput();
     kibu::test::AccessViolations::Watch();
 #endif
     return kibu::test::EndTestProgram(RUN_ALL_TESTS());

@@ -15,6 +15,13 @@ namespace kibu::test {
 
 inline constexpr const char* ResultsOutLine = "kibu-test: results are out";
 
+// Under Wine the output goes to a file (tools/wine-run): unbuffered, a
+// program that dies on the way still shows how far it got.
+inline void UnbufferedOutput()
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
 inline int EndTestProgram(int Result)
 {
 #ifdef _WIN32

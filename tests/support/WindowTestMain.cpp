@@ -12,6 +12,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 #ifdef _WIN32
+    kibu::test::UnbufferedOutput();
     kibu::test::AccessViolations::Watch();
 #else
     // Headless unless a platform is asked for; test discovery runs us too.
