@@ -238,11 +238,25 @@ TEST_F(Win32WindowTest, TheApplicationWindowCarriesTheTaskbarEntry)
 // Alt+Tab or the taskbar activates the application window: the main window takes over.
 TEST_F(Win32WindowTest, ActivatingTheTaskbarEntryActivatesTheMainWindow)
 {
+    // Activation needs the foreground, which another test program on the
+    // same desktop may take at any moment: a try during which it did proves
+    // nothing, and is made again.
+    const auto OursInFront = [] {
+        DWORD Process = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &Process);
+        return Process == GetCurrentProcessId();
+    };
     Driver().ShowAndActivate(*Form);
-    SetActiveWindow(ApplicationWindow());
-    MSG Message;
-    while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&Message);
+    for (int Try = 0; Try < 10; ++Try) {
+        SetForegroundWindow(Window);
+        SetActiveWindow(ApplicationWindow());
+        MSG Message;
+        while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&Message);
+        if (OursInFront())
+            break;
+    }
+    ASSERT_TRUE(OursInFront()) << "another program kept the foreground";
     EXPECT_EQ(GetActiveWindow(), Window);
 }
 
