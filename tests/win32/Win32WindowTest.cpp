@@ -329,6 +329,53 @@ TEST_F(Win32WindowTest, TheTaskbarThumbnailIsTheMainWindow)
     EXPECT_EQ(Thumbnail.height(), 185) << "its proportions kept";
 }
 
+// What the window's client area holds on screen now, read back from its DC.
+HBITMAP ClientOnScreen(HWND Window)
+{
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+    Info.bmiHeader.biWidth = Client.right;
+    Info.bmiHeader.biHeight = -Client.bottom;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = BI_RGB;
+    void* Bits = nullptr;
+    const HDC Screen = GetDC(Window);
+    const HDC Memory = CreateCompatibleDC(Screen);
+    const HBITMAP Copy = CreateDIBSection(Screen, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    const HGDIOBJ Old = SelectObject(Memory, Copy);
+    BitBlt(Memory, 0, 0, Client.right, Client.bottom, Screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    SelectObject(Memory, Old);
+    DeleteDC(Memory);
+    ReleaseDC(Window, Screen);
+    return Copy;
+}
+
+// The first paint goes straight to the window, with nothing under it to
+// flicker; the later ones are composed off-screen. Both leave the gauge.
+TEST_F(Win32WindowTest, TheFirstPaintAndARepaintShowTheGauge)
+{
+    Application.ShowMainForm();
+    const std::uint32_t Face = Rgb(GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GaugeMismatches(DibPixels(ClientOnScreen(Window)), 352, 326, SamplePackage, Face),
+              std::vector<std::string>{})
+        << "first paint";
+    // Scribbled over, the window is painted whole again.
+    const HDC Dc = GetDC(Window);
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    FillRect(Dc, &Client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(Window, Dc);
+    InvalidateRect(Window, nullptr, FALSE);
+    UpdateWindow(Window);
+    EXPECT_EQ(GaugeMismatches(DibPixels(ClientOnScreen(Window)), 352, 326, SamplePackage, Face),
+              std::vector<std::string>{})
+        << "repaint";
+}
+
 // The window as a screen reader reads it (MSAA).
 
 constexpr LONG GaugeId = 1;

@@ -91,11 +91,19 @@ HWND CreateApplicationWindow()
                                                                WS_MINIMIZEBOX,
                                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                         nullptr, nullptr, Instance, nullptr);
+    return Window;
+}
+
+void ShowApplicationWindow()
+{
+    const HWND Window = ApplicationWindow();
+    if (Window == nullptr || IsWindowVisible(Window))
+        return;
+    ShowWindow(Window, SW_SHOWNOACTIVATE);
     // Its thumbnail is drawn on request: by itself it would show nothing.
     const BOOL On = TRUE;
     DwmSetWindowAttribute(Window, DWMWA_FORCE_ICONIC_REPRESENTATION, &On, sizeof On);
     DwmSetWindowAttribute(Window, DWMWA_HAS_ICONIC_BITMAP, &On, sizeof On);
-    return Window;
 }
 
 HBITMAP WindowPicture(HWND Window, int MaxWidth, int MaxHeight)

@@ -31,6 +31,8 @@ void NeedCom();
 // system is brought up; it carries the taskbar entry and owns the forms.
 HWND CreateApplicationWindow();
 HWND ApplicationWindow();
+// Shows the application window, its taskbar entry with it, once.
+void ShowApplicationWindow();
 // The program's icon at the system's large or small icon size, loaded once
 // for the application window's class and the forms'.
 HICON ProgramIcon(bool Small);
@@ -85,6 +87,10 @@ public:
 
     // Draws the labels on the face, after the paint handler.
     void PaintLabels(HDC Dc);
+    // A memory DC with the form's font, for measuring text: a window's own DC
+    // is fetched from the window system each time, and building a form
+    // measures its labels at every setting.
+    HDC MeasuringDc();
     // The key for the form's key handler, when it is for this window or one of its boxes.
     bool PreviewKey(MSG& Message);
     // The answer to WM_GETOBJECT: the client area with its picture areas, or
@@ -95,12 +101,16 @@ public:
 
 private:
     LRESULT Handle_(UINT Message, WPARAM W, LPARAM L);
-    // The face, the gauge and the labels, composed off-screen and put on Dc.
+    // The face, the gauge and the labels, composed off-screen when the form
+    // is double-buffered and put on Dc.
     void PaintTo(HDC Dc);
     // Puts the held client size, frame and place on the window in one move.
     void Place();
 
     TGdiCanvas Canvas_;
+    HDC MeasuringDc_ = nullptr;
+    // The first paint of a window that shows nothing yet has nothing to flicker over.
+    bool Painted_ = false;
     // Until the window is first shown, its client size and whether it is to
     // be centred are held here, and its frame changes without a move: every
     // move of a top-level window is a trip to the window system (under Wine

@@ -37,14 +37,10 @@ void TWin32Label::Draw(HDC Dc, RECT Box) const
 
 TSize TWin32Label::TextSize() const
 {
-    const TWin32Form& Form = Win32Form(Owner.Owner());
-    HDC Dc = GetDC(Form.Handle);
-    const HGDIOBJ Old = SelectObject(Dc, Form.Font);
+    TWin32Form& Form = Win32Form(Owner.Owner());
     RECT Box{0, 0, 0, 0};
     const std::wstring Text = Wide(Owner.Caption());
-    DrawTextW(Dc, Text.c_str(), static_cast<int>(Text.size()), &Box, DT_CALCRECT | DT_EXPANDTABS);
-    SelectObject(Dc, Old);
-    ReleaseDC(Form.Handle, Dc);
+    DrawTextW(Form.MeasuringDc(), Text.c_str(), static_cast<int>(Text.size()), &Box, DT_CALCRECT | DT_EXPANDTABS);
     // In logical pixels, rounded up: the text is never cut.
     const int Dpi = static_cast<int>(Form.Dpi);
     const auto Logical = [Dpi](int Device) { return (Device * 96 + Dpi - 1) / Dpi; };

@@ -146,6 +146,8 @@ TWin32Form::~TWin32Form()
         SetWindowLongPtrW(Handle, GWLP_USERDATA, 0);
         DestroyWindow(Handle);
     }
+    if (MeasuringDc_ != nullptr)
+        DeleteDC(MeasuringDc_);
     if (Font != nullptr)
         DeleteObject(Font);
     if (FaceBrush != nullptr)
@@ -160,6 +162,8 @@ void TWin32Form::ApplyCaption()
 void TWin32Form::ApplyFont()
 {
     HFONT Next = CreateGdiFont(Owner.Font(), static_cast<int>(Dpi));
+    if (MeasuringDc_ != nullptr)
+        SelectObject(MeasuringDc_, Next);
     // The boxes let go of the old font before it goes; the form tells each of the new one next.
     for (HWND Child = GetWindow(Handle, GW_CHILD); Child != nullptr; Child = GetWindow(Child, GW_HWNDNEXT))
         SendMessageW(Child, WM_SETFONT, reinterpret_cast<WPARAM>(Next), FALSE);
@@ -167,6 +171,15 @@ void TWin32Form::ApplyFont()
         DeleteObject(Font);
     Font = Next;
     InvalidateRect(Handle, nullptr, FALSE);
+}
+
+HDC TWin32Form::MeasuringDc()
+{
+    if (MeasuringDc_ == nullptr) {
+        MeasuringDc_ = CreateCompatibleDC(nullptr);
+        SelectObject(MeasuringDc_, Font); // and each new font from ApplyFont on
+    }
+    return MeasuringDc_;
 }
 
 void TWin32Form::ApplyColor()
@@ -276,10 +289,10 @@ void TWin32Form::Show()
 {
     if (!Placed_)
         Place();
-    if (const HWND Taskbar = ApplicationWindow(); Taskbar != nullptr && !IsWindowVisible(Taskbar))
-        ShowWindow(Taskbar, SW_SHOWNOACTIVATE);
     ShowWindow(Handle, SW_SHOWNORMAL);
     UpdateWindow(Handle);
+    // The taskbar entry comes after the window's first frame: nobody waits for it.
+    ShowApplicationWindow();
 }
 
 void TWin32Form::PaintLabels(HDC Dc)
@@ -312,7 +325,7 @@ void TWin32Form::PaintTo(HDC Dc)
     HDC Memory = nullptr;
     HBITMAP Bitmap = nullptr;
     HGDIOBJ OldBitmap = nullptr;
-    if (Owner.DoubleBuffered() && Width > 0 && Height > 0) {
+    if (Owner.DoubleBuffered() && Painted_ && Width > 0 && Height > 0) {
         Memory = CreateCompatibleDC(Dc);
         Bitmap = CreateCompatibleBitmap(Dc, Width, Height);
         if (Memory != nullptr && Bitmap != nullptr) {
@@ -355,6 +368,7 @@ LRESULT TWin32Form::Handle_(UINT Message, WPARAM W, LPARAM L)
         PAINTSTRUCT Ps;
         PaintTo(BeginPaint(Handle, &Ps));
         EndPaint(Handle, &Ps);
+        Painted_ = true;
         return 0;
     }
     case WM_PRINTCLIENT:
