@@ -12,7 +12,8 @@
 // turn, one after another, round after round, so that drift of the machine
 // falls on all alike; each round starts with the next one. Prints the medians
 // for every label and the ratios of the first label's medians to the others',
-// each against its target if one is given.
+// each with the interval it could have come out in over runs like these, and
+// against its target if one is given.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -247,6 +249,31 @@ double Median(std::vector<T> V)
     return N % 2 == 1 ? static_cast<double>(V[N / 2]) : (static_cast<double>(V[N / 2 - 1]) + V[N / 2]) / 2.0;
 }
 
+// How far the ratio of A's median to B's could have come out otherwise: the
+// middle 95% of that ratio over 2000 resamplings of each one's runs (a
+// bootstrap), with a fixed seed, so that the same runs give the same interval.
+template <typename T>
+std::pair<double, double> RatioInterval(const std::vector<T>& A, const std::vector<T>& B)
+{
+    if (A.empty() || B.empty())
+        return {0, 0};
+    std::mt19937 Random(2026);
+    const auto Resample = [&Random](const std::vector<T>& From) {
+        std::uniform_int_distribution<std::size_t> Pick(0, From.size() - 1);
+        std::vector<T> Drawn(From.size());
+        for (T& X : Drawn)
+            X = From[Pick(Random)];
+        return Median(std::move(Drawn));
+    };
+    std::vector<double> Ratios;
+    for (int I = 0; I < 2000; ++I) {
+        const double Over = Resample(A), Under = Resample(B);
+        Ratios.push_back(Under > 0 ? Over / Under : 0.0);
+    }
+    std::sort(Ratios.begin(), Ratios.end());
+    return {Ratios[50], Ratios[1949]};
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: kibu_launch_probe [--runs N] [--warmup N] [--cwd DIR] [--quiet MS] [-v]\n"
@@ -254,7 +281,9 @@ int Usage()
     return 2;
 }
 
-// A ratio of the first command's median to another's that should not be exceeded.
+// A ratio of the first command's median to another's that should not be
+// exceeded: met when the whole interval of the ratio lies at or below it,
+// missed when the whole interval lies above it.
 struct Target {
     std::string Label, Measure;
     double Ratio = 0;
@@ -361,17 +390,21 @@ int main(int argc, char** argv)
         const double Ratios[] = {Ratio(Median(Subject.MapMs), Median(Other.MapMs)),
                                  Ratio(Median(Subject.FrameMs), Median(Other.FrameMs)),
                                  Ratio(Median(Subject.PeakKib), Median(Other.PeakKib))};
+        const std::pair<double, double> Intervals[] = {RatioInterval(Subject.MapMs, Other.MapMs),
+                                                       RatioInterval(Subject.FrameMs, Other.FrameMs),
+                                                       RatioInterval(Subject.PeakKib, Other.PeakKib)};
         const char* Names[] = {"mapped", "drawn", "peak"};
         std::string Line = Subject.Label + " / " + Other.Label;
         Line.resize(std::max<std::size_t>(Line.size(), 30), ' ');
         for (int M = 0; M < 3; ++M) {
             char Part[96];
-            std::snprintf(Part, sizeof Part, "  %s %.3fx", Names[M], Ratios[M]);
+            const auto [Low, High] = Intervals[M];
+            std::snprintf(Part, sizeof Part, "  %s %.3fx [%.3f-%.3f]", Names[M], Ratios[M], Low, High);
             Line += Part;
             for (const Target& T : Targets)
                 if (T.Label == Other.Label && T.Measure == Names[M]) {
-                    std::snprintf(Part, sizeof Part, " (target %.2fx: %s)", T.Ratio,
-                                  Ratios[M] <= T.Ratio ? "met" : "missed");
+                    const char* Verdict = High <= T.Ratio ? "met" : Low > T.Ratio ? "missed" : "not told apart";
+                    std::snprintf(Part, sizeof Part, " (target %.2fx: %s)", T.Ratio, Verdict);
                     Line += Part;
                 }
         }
