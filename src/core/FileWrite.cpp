@@ -55,7 +55,8 @@ HANDLE OpenToLookAt(const std::wstring& Path)
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The whole of Bytes to H; the error code when not.
+} // namespace
+
 DWORD WriteAll(HANDLE H, std::string_view Bytes)
 {
     while (!Bytes.empty()) {
@@ -69,8 +70,6 @@ DWORD WriteAll(HANDLE H, std::string_view Bytes)
     }
     return ERROR_SUCCESS;
 }
-
-} // namespace
 
 void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
 {
@@ -134,7 +133,16 @@ namespace {
     throw FileWriteError(std::strerror(Error));
 }
 
-// The whole of Bytes to Fd; the errno value when not.
+// The mode a new file gets from open(): everyone may read and write, less the umask.
+mode_t NewFileMode()
+{
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return 0666 & ~Mask;
+}
+
+} // namespace
+
 int WriteAll(int Fd, std::string_view Bytes)
 {
     while (!Bytes.empty()) {
@@ -149,16 +157,6 @@ int WriteAll(int Fd, std::string_view Bytes)
     }
     return 0;
 }
-
-// The mode a new file gets from open(): everyone may read and write, less the umask.
-mode_t NewFileMode()
-{
-    const mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    return 0666 & ~Mask;
-}
-
-} // namespace
 
 void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
 {

@@ -18,4 +18,14 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes);
 // spelling or link.
 bool SameFile(const std::string& A, const std::string& B);
 
+#ifdef _WIN32
+// The whole of Bytes to the open handle H (a HANDLE), in pieces WriteFile
+// takes; 0 when written, else the system's error code.
+unsigned long WriteAll(void* H, std::string_view Bytes);
+#else
+// The whole of Bytes to the open descriptor Fd, going on after an
+// interruption; 0 when written, else the errno value.
+int WriteAll(int Fd, std::string_view Bytes);
+#endif
+
 } // namespace kibu

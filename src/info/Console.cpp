@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include "FileWrite.h"
+
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -8,7 +10,6 @@
 
 #include <windows.h>
 #else
-#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 #endif
@@ -41,15 +42,7 @@ DWORD Write(DWORD Which, std::string_view Text)
         return ERROR_SUCCESS;
     }
     // Straight to the handle: no text-mode line ends, the same bytes as on Linux.
-    while (!Text.empty()) {
-        DWORD Written = 0;
-        if (!WriteFile(Out, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr))
-            return GetLastError();
-        if (Written == 0)
-            return ERROR_WRITE_FAULT;
-        Text.remove_prefix(Written);
-    }
-    return ERROR_SUCCESS;
+    return kibu::WriteAll(Out, Text);
 }
 
 } // namespace
@@ -72,36 +65,15 @@ std::string Utf8(const wchar_t* Text)
 
 #else
 
-namespace {
-
-// The whole of Text to Fd; false with errno set when not.
-bool Write(int Fd, std::string_view Text)
-{
-    while (!Text.empty()) {
-        const ssize_t Written = ::write(Fd, Text.data(), Text.size());
-        if (Written < 0 && errno == EINTR)
-            continue;
-        if (Written <= 0) {
-            if (Written == 0)
-                errno = EIO;
-            return false;
-        }
-        Text.remove_prefix(static_cast<std::size_t>(Written));
-    }
-    return true;
-}
-
-} // namespace
-
 void WriteOut(std::string_view Text)
 {
-    if (!Write(STDOUT_FILENO, Text))
-        throw std::runtime_error(std::string("Cannot write to standard output: ") + std::strerror(errno));
+    if (const int Error = kibu::WriteAll(STDOUT_FILENO, Text); Error != 0)
+        throw std::runtime_error(std::string("Cannot write to standard output: ") + std::strerror(Error));
 }
 
 bool WriteErr(std::string_view Text)
 {
-    return Write(STDERR_FILENO, Text);
+    return kibu::WriteAll(STDERR_FILENO, Text) == 0;
 }
 
 #endif
