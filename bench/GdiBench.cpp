@@ -65,16 +65,9 @@ int main()
         const int Width = static_cast<int>(Size.cx / Scale), Height = static_cast<int>(Size.cy / Scale);
         // The window's font, as the form makes it for the display.
         const HFONT Font = CreateGdiFont(TFont{}, 96 * C.Percent / 100);
-        BITMAPINFO Info{};
-        Info.bmiHeader.biSize = sizeof Info.bmiHeader;
-        Info.bmiHeader.biWidth = Size.cx;
-        Info.bmiHeader.biHeight = -Size.cy;
-        Info.bmiHeader.biPlanes = 1;
-        Info.bmiHeader.biBitCount = 32;
-        Info.bmiHeader.biCompression = BI_RGB;
         void* Bits = nullptr;
         const HDC Dc = CreateCompatibleDC(nullptr);
-        const HBITMAP Bitmap = CreateDIBSection(Dc, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        const HBITMAP Bitmap = CreateTopDownDib(Dc, Size.cx, Size.cy, &Bits);
         if (Dc == nullptr || Bitmap == nullptr) {
             std::fprintf(stderr, "no %ldx%ld bitmap\n", Size.cx, Size.cy);
             ++Failures;

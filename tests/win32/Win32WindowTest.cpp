@@ -334,17 +334,10 @@ HBITMAP ClientOnScreen(HWND Window)
 {
     RECT Client{};
     GetClientRect(Window, &Client);
-    BITMAPINFO Info{};
-    Info.bmiHeader.biSize = sizeof Info.bmiHeader;
-    Info.bmiHeader.biWidth = Client.right;
-    Info.bmiHeader.biHeight = -Client.bottom;
-    Info.bmiHeader.biPlanes = 1;
-    Info.bmiHeader.biBitCount = 32;
-    Info.bmiHeader.biCompression = BI_RGB;
     void* Bits = nullptr;
     const HDC Screen = GetDC(Window);
     const HDC Memory = CreateCompatibleDC(Screen);
-    const HBITMAP Copy = CreateDIBSection(Screen, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    const HBITMAP Copy = CreateTopDownDib(Screen, Client.right, Client.bottom, &Bits);
     const HGDIOBJ Old = SelectObject(Memory, Copy);
     BitBlt(Memory, 0, 0, Client.right, Client.bottom, Screen, 0, 0, SRCCOPY);
     GdiFlush();

@@ -117,20 +117,12 @@ HBITMAP WindowPicture(HWND Window, int MaxWidth, int MaxHeight)
     const double Fit = std::min({1.0, static_cast<double>(MaxWidth) / Width, static_cast<double>(MaxHeight) / Height});
     const int ToWidth = std::max(1, static_cast<int>(Width * Fit)), ToHeight = std::max(1, static_cast<int>(Height * Fit));
 
-    BITMAPINFO Info{};
-    Info.bmiHeader.biSize = sizeof Info.bmiHeader;
-    Info.bmiHeader.biPlanes = 1;
-    Info.bmiHeader.biBitCount = 32;
-    Info.bmiHeader.biCompression = BI_RGB;
     const HDC Screen = GetDC(nullptr);
     const HDC Whole = CreateCompatibleDC(Screen), Small = CreateCompatibleDC(Screen);
+    void* FullBits = nullptr;
     void* Bits = nullptr;
-    Info.bmiHeader.biWidth = Width;
-    Info.bmiHeader.biHeight = -Height;
-    const HBITMAP Full = CreateDIBSection(Screen, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
-    Info.bmiHeader.biWidth = ToWidth;
-    Info.bmiHeader.biHeight = -ToHeight;
-    HBITMAP Picture = CreateDIBSection(Screen, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    const HBITMAP Full = CreateTopDownDib(Screen, Width, Height, &FullBits);
+    HBITMAP Picture = CreateTopDownDib(Screen, ToWidth, ToHeight, &Bits);
     ReleaseDC(nullptr, Screen);
     if (Full != nullptr && Picture != nullptr) {
         const HGDIOBJ OldFull = SelectObject(Whole, Full), OldPicture = SelectObject(Small, Picture);

@@ -105,16 +105,9 @@ struct DibSection {
 
     DibSection(std::int64_t Width, std::int64_t Height)
     {
-        BITMAPINFO Info{};
-        Info.bmiHeader.biSize = sizeof Info.bmiHeader;
-        Info.bmiHeader.biWidth = static_cast<LONG>(Width);
-        Info.bmiHeader.biHeight = -static_cast<LONG>(Height); // top-down
-        Info.bmiHeader.biPlanes = 1;
-        Info.bmiHeader.biBitCount = 32;
-        Info.bmiHeader.biCompression = BI_RGB;
         Dc = CreateCompatibleDC(nullptr);
         if (Dc != nullptr && Width <= INT32_MAX && Height <= INT32_MAX)
-            Bitmap = CreateDIBSection(Dc, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+            Bitmap = CreateTopDownDib(Dc, static_cast<int>(Width), static_cast<int>(Height), &Bits);
         if (Bitmap != nullptr)
             OldBitmap = SelectObject(Dc, Bitmap);
     }

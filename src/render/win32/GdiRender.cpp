@@ -19,3 +19,15 @@ HFONT CreateGdiFont(const TFont& Face, int Dpi)
     return CreateFontW(Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Wide(Face.Name).c_str());
 }
+
+HBITMAP CreateTopDownDib(HDC Dc, int Width, int Height, void** Bits)
+{
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+    Info.bmiHeader.biWidth = Width;
+    Info.bmiHeader.biHeight = -Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(Dc, &Info, DIB_RGB_COLORS, Bits, nullptr, 0);
+}
