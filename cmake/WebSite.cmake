@@ -11,5 +11,6 @@ set_property(TARGET rizaverur APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/WebPage.js
   ${PROJECT_SOURCE_DIR}/src/render/web/WebCanvas.js)
 
+set(KIBU_PAGE_SCRIPT rizaverur.js)
 configure_file(${PROJECT_SOURCE_DIR}/resources/web/index.html ${KIBU_SITE_DIR}/index.html @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/resources/icons/rizaverur.svg ${KIBU_SITE_DIR}/rizaverur.svg COPYONLY)

@@ -12,6 +12,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace kibu::test {
 
@@ -123,6 +126,22 @@ WriterLock::~WriterLock()
         ::close(Fd_);
 }
 
+#ifdef __EMSCRIPTEN__
+
+// Locks are not kept in a browser's file system: no file is held while none of
+// the program's own streams has it open.
+EM_JS(int, KibuOpenStreamsOf, (const char* Path), {
+    const path = UTF8ToString(Path);
+    return FS.streams.filter(function (stream) { return stream && stream.path === path; }).length;
+});
+
+bool CanLockExclusively(const std::filesystem::path& Path)
+{
+    return std::filesystem::exists(Path) && KibuOpenStreamsOf(std::filesystem::absolute(Path).c_str()) == 0;
+}
+
+#else
+
 bool CanLockExclusively(const std::filesystem::path& Path)
 {
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -132,6 +151,8 @@ bool CanLockExclusively(const std::filesystem::path& Path)
     ::close(Fd);
     return Locked;
 }
+
+#endif // __EMSCRIPTEN__
 
 #endif
 

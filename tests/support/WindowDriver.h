@@ -2,7 +2,8 @@
 // What the window suite (tests/window/) needs of a backend beyond the
 // platform's own classes: acting on the window as the user and the window
 // system do, and reading it as the system and assistive technology see it.
-// Each backend's test folder supplies one (QtDriver.cpp, Win32Driver.cpp), so
+// Each backend's test folder supplies one (QtDriver.cpp, Win32Driver.cpp,
+// WebDriver.cpp), so
 // a behaviour every backend promises is written once and run on each.
 
 #include "Controls.h"
@@ -22,6 +23,12 @@ public:
         int Name = 0, Description = 0;
     };
     virtual Counts Take(TPictureArea& Area) = 0;
+};
+
+// Rules of the window a backend may be unable to keep; its contract says which.
+enum class WindowRule {
+    // Tab goes round the window's boxes and never leaves the window.
+    TabStaysInTheWindow,
 };
 
 class WindowDriver {
@@ -54,6 +61,10 @@ public:
     virtual TBounds AccessibleBounds(TPictureArea& Area) = 0;
     // Starts listening; the events arrive while the object lives.
     virtual std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() = 0;
+
+    // Why this backend cannot keep Rule; empty: it keeps it. A test of the
+    // rule is skipped with this reason there.
+    virtual std::string CannotKeep(WindowRule) { return {}; }
 };
 
 // The backend's driver.

@@ -190,6 +190,8 @@ TEST_F(WindowTest, TabCyclesTheTwoBoxesSelectingEach)
     Driver().PressTab(*Form, false);
     EXPECT_TRUE(Form->edDayCount->Focused());
     EXPECT_EQ(Form->edDayCount->SelLength(), 1);
+    if (const std::string Why = Driver().CannotKeep(WindowRule::TabStaysInTheWindow); !Why.empty())
+        GTEST_SKIP() << Why;
     Driver().PressTab(*Form, false);
     EXPECT_TRUE(Form->edKibuSum->Focused()) << "Tab cycles the two boxes";
     EXPECT_EQ(Form->edKibuSum->SelLength(), 4);

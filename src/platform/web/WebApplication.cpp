@@ -10,6 +10,7 @@
 
 // clang-format off
 EM_ASYNC_JS(int, KibuNextMessage, (), { return await Module.kibuPage.next(); });
+EM_JS(int, KibuPendingMessage, (), { return Module.kibuPage.poll(); });
 EM_JS(int, KibuMessageForm, (), { return Module.kibuPage.messageForm(); });
 EM_JS(int, KibuMessageParam, (), { return Module.kibuPage.messageParam(); });
 EM_JS(void, KibuWake, (), { Module.kibuPage.wake(); });
@@ -21,7 +22,30 @@ EM_JS(int, KibuSystemColor, (int Index), { return Module.kibuPage.systemColor(In
 namespace {
 
 // What WebPage.js posts.
-enum class Message { Resized = 1, Paint = 2, Wake = 3, Key = 4 };
+enum class Message { None = 0, Resized = 1, Paint = 2, Wake = 3, Key = 4 };
+
+void Dispatch(Message Kind)
+{
+    TWebForm* Form = TWebForm::Find(KibuMessageForm());
+    const int Param = KibuMessageParam();
+    switch (Kind) {
+    case Message::Resized:
+        if (Form != nullptr)
+            Form->PageResized();
+        break;
+    case Message::Paint:
+        if (Form != nullptr)
+            Form->PagePaint();
+        break;
+    case Message::Key:
+        if (Form != nullptr)
+            Form->PageKey(static_cast<std::uint16_t>(Param & 0xFFFF), static_cast<TShiftState>(Param >> 16));
+        break;
+    case Message::Wake:
+    case Message::None:
+        break;
+    }
+}
 
 class TWebBackend final : public backend::Backend {
 public:
@@ -48,24 +72,7 @@ public:
             const auto Kind = static_cast<Message>(KibuNextMessage());
             if (Application.Terminated())
                 return;
-            TWebForm* Form = TWebForm::Find(KibuMessageForm());
-            const int Param = KibuMessageParam();
-            switch (Kind) {
-            case Message::Resized:
-                if (Form != nullptr)
-                    Form->PageResized();
-                break;
-            case Message::Paint:
-                if (Form != nullptr)
-                    Form->PagePaint();
-                break;
-            case Message::Key:
-                if (Form != nullptr)
-                    Form->PageKey(static_cast<std::uint16_t>(Param & 0xFFFF), static_cast<TShiftState>(Param >> 16));
-                break;
-            case Message::Wake:
-                break;
-            }
+            Dispatch(Kind);
         }
     }
 
@@ -97,6 +104,13 @@ public:
 };
 
 } // namespace
+
+void WebProcessPendingMessages()
+{
+    for (auto Kind = static_cast<Message>(KibuPendingMessage()); Kind != Message::None;
+         Kind = static_cast<Message>(KibuPendingMessage()))
+        Dispatch(Kind);
+}
 
 backend::Backend& backend::Instance()
 {

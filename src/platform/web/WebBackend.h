@@ -100,8 +100,8 @@ private:
     int Element_;
 };
 
-// The picture area is the form's face itself, which assistive technology
-// reads as an image with the area's name and description.
+// The picture area: an element over the dial that assistive technology reads
+// as an image with the area's name and description; the face shows the pixels.
 class TWebPictureArea final : public backend::PictureAreaPeer {
 public:
     explicit TWebPictureArea(TPictureArea& Owner);
@@ -109,6 +109,7 @@ public:
     TWebPictureArea(const TWebPictureArea&) = delete;
     TWebPictureArea& operator=(const TWebPictureArea&) = delete;
     TPictureArea& Owner;
+    int Element() const { return Element_; }
 
     void ApplyBounds() override;
     void NameChanged() override;
@@ -120,6 +121,12 @@ private:
 
 inline TWebForm& WebForm(TForm& Form) { return static_cast<TWebForm&>(Form.Peer()); }
 inline TWebEdit& WebEdit(TEdit& Edit) { return static_cast<TWebEdit&>(Edit.Peer()); }
+inline TWebLabel& WebLabel(TLabel& Label) { return static_cast<TWebLabel&>(Label.Peer()); }
+inline TWebPictureArea& WebPictureArea(TPictureArea& Area) { return static_cast<TWebPictureArea&>(Area.Peer()); }
+
+// Dispatches what the page has posted, without waiting for more: the loop's
+// work for a caller that runs no loop (the window suite's driver).
+void WebProcessPendingMessages();
 
 // The open dialog and the message box (WebDialogs.cpp).
 TUserDialogs& WebDialogs();

@@ -33,7 +33,6 @@ EM_JS(void, KibuEditSelect, (int Edit, int Start, int Length), { Module.kibuPage
 EM_JS(int, KibuEditFocused, (int Edit), { return Module.kibuPage.focused(Edit); });
 EM_JS(void, KibuEditFocus, (int Edit, int SelectAll), { Module.kibuPage.focus(Edit, SelectAll); });
 EM_JS(int, KibuPictureArea, (int Form), { return Module.kibuPage.pictureArea(Form); });
-EM_JS(void, KibuForget, (int Element), { Module.kibuRemove(Element); });
 EM_JS(void, KibuPictureName, (int Area, const char* Text), {
     Module.kibuPage.setPictureName(Area, UTF8ToString(Text));
 });
@@ -163,14 +162,12 @@ TWebPictureArea::TWebPictureArea(TPictureArea& Area) : Owner(Area), Element_(Kib
 
 TWebPictureArea::~TWebPictureArea()
 {
-    // The face stays: it is the form's.
-    KibuForget(Element_);
+    KibuRemove(Element_);
 }
 
 void TWebPictureArea::ApplyBounds()
 {
-    // The face covers the whole client area and cannot take the area's bounds:
-    // assistive technology finds the picture over the whole face.
+    Place(Element_, Owner.Bounds());
 }
 
 void TWebPictureArea::NameChanged()

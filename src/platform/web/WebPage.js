@@ -140,6 +140,13 @@ Module.kibuPage = (function () {
         waiting = resolve;
       });
     },
+    // The message to take now without waiting, or 0: none is waiting.
+    poll() {
+      const message = take();
+      if (message === null) return 0;
+      current = message;
+      return message.kind;
+    },
     messageForm() {
       return current.form;
     },
@@ -178,6 +185,8 @@ Module.kibuPage = (function () {
       const form = make('div', 'kibu-form');
       form.hidden = true;
       const face = make('canvas', 'kibu-face');
+      // What the face shows reaches assistive technology through the picture area.
+      face.setAttribute('aria-hidden', 'true');
       form.append(face);
       document.body.append(form);
       const number = Module.kibuAdd(form);
@@ -353,21 +362,24 @@ Module.kibuPage = (function () {
       if (selectAll) edit.select();
     },
 
-    // The picture area is the face: an image named and described for assistive technology.
+    // The picture area: an image over the dial, named and described for
+    // assistive technology; the face under it is the pixels alone.
     pictureArea(form) {
-      const face = element(element(form).kibuFace);
-      face.setAttribute('role', 'img');
-      const description = make('div', 'kibu-description');
+      const area = make('div', 'kibu-picture');
+      area.setAttribute('role', 'img');
+      const description = make('div');
       description.hidden = true;
-      face.after(description);
-      face.setAttribute('aria-describedby', description.id);
-      return Module.kibuAdd(face);
+      area.append(description);
+      area.setAttribute('aria-describedby', description.id);
+      const face = element(element(form).kibuFace);
+      face.after(area);
+      return Module.kibuAdd(area);
     },
     setPictureName(number, text) {
       element(number).setAttribute('aria-label', text);
     },
     setPictureDescription(number, text) {
-      document.getElementById(element(number).getAttribute('aria-describedby')).textContent = text;
+      element(number).firstChild.textContent = text;
     },
 
     // The open dialog: the number of bytes of the file chosen (kept for

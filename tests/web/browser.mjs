@@ -1,0 +1,89 @@
+// What the browser tests share: a folder served on a loopback port of its
+// own, Chromium or Firefox started through puppeteer-core (over the DevTools
+// protocol and WebDriver BiDi), and the shared test support run under node.
+
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const engines = ['chromium', 'firefox'];
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.json': 'application/json',
+  '.png': 'image/png',
+};
+
+// The folder Root on 127.0.0.1; every path asked for is kept in paths.
+export async function serve(folder) {
+  const root = path.resolve(folder);
+  const paths = [];
+  const server = http.createServer((request, response) => {
+    const asked = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    paths.push(asked);
+    const file = path.join(root, asked.endsWith('/') ? asked + 'index.html' : asked);
+    if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    paths,
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+  };
+}
+
+// A headless browser of the engine; Options.viewport is the page's first size.
+export async function launch(engine, { viewport = { width: 800, height: 657 }, prefs = {}, args = [] } = {}) {
+  if (engine === 'chromium') {
+    return puppeteer.launch({
+      browser: 'chrome',
+      executablePath: process.env.KIBU_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      defaultViewport: viewport,
+      // As root Chromium needs no sandbox; the rest keeps it off the network.
+      args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--disable-quic', ...args],
+    });
+  }
+  if (engine === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.KIBU_FIREFOX || '/usr/bin/firefox-esr',
+      headless: true,
+      defaultViewport: viewport,
+      extraPrefsFirefox: prefs,
+      args,
+    });
+  }
+  throw new Error(`no browser engine ${engine}`);
+}
+
+// The output of web_fixtures (the shared test support, under node) for Args.
+export function fixtures(program, ...args) {
+  return execFileSync(process.execPath, [program, ...args.map(String)], { encoding: 'utf8' });
+}
+
+// --name value pairs and the rest.
+export function parseArguments(argv) {
+  const options = { rest: [] };
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === '--') {
+      options.rest.push(...argv.slice(i + 1));
+      break;
+    }
+    if (argv[i].startsWith('--') && i + 1 < argv.length) options[argv[i].slice(2)] = argv[++i];
+    else options.rest.push(argv[i]);
+  }
+  return options;
+}
