@@ -39,6 +39,8 @@ try {
       const box = await handle.boundingBox();
       return box ? [box.x, box.y, box.width, box.height].map(Math.round).join(' ') : '';
     }
+    // Over WebDriver BiDi the tree can be searched but not read.
+    if (engine !== 'chromium') return `(no accessibility tree read in ${engine})`;
     const node = await page.accessibility.snapshot({ root: handle, interestingOnly: false });
     return node ? node[what] ?? '' : '(no object)';
   }
