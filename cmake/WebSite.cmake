@@ -6,9 +6,13 @@ set(KIBU_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "The folder the page is 
 set_target_properties(rizaverur PROPERTIES
   AUTORCC OFF # the page brings its icon itself
   RUNTIME_OUTPUT_DIRECTORY ${KIBU_SITE_DIR})
-target_link_options(rizaverur PRIVATE -sENVIRONMENT=web -sMALLOC=emmalloc)
+# One run of the program per package (KibuViewer), started by the page
+# around it (WebShell.js), which goes after the program's script.
+target_link_options(rizaverur PRIVATE -sENVIRONMENT=web -sMALLOC=emmalloc -sMODULARIZE=1 -sEXPORT_NAME=KibuViewer
+  "SHELL:--extern-post-js ${PROJECT_SOURCE_DIR}/src/platform/web/WebShell.js")
 set_property(TARGET rizaverur APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/WebPage.js
+  ${PROJECT_SOURCE_DIR}/src/platform/web/WebShell.js
   ${PROJECT_SOURCE_DIR}/src/render/web/WebCanvas.js)
 
 set(KIBU_PAGE_SCRIPT rizaverur.js)

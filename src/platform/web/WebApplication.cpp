@@ -22,7 +22,7 @@ EM_JS(int, KibuSystemColor, (int Index), { return Module.kibuPage.systemColor(In
 namespace {
 
 // What WebPage.js posts.
-enum class Message { None = 0, Resized = 1, Paint = 2, Wake = 3, Key = 4 };
+enum class Message { None = 0, Resized = 1, Paint = 2, Wake = 3, Key = 4, Colors = 5 };
 
 void Dispatch(Message Kind)
 {
@@ -40,6 +40,10 @@ void Dispatch(Message Kind)
     case Message::Key:
         if (Form != nullptr)
             Form->PageKey(static_cast<std::uint16_t>(Param & 0xFFFF), static_cast<TShiftState>(Param >> 16));
+        break;
+    case Message::Colors:
+        if (Form != nullptr)
+            Form->PageColorsChanged();
         break;
     case Message::Wake:
     case Message::None:

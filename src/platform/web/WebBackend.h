@@ -41,6 +41,9 @@ public:
     void PageResized();
     void PagePaint();
     void PageKey(std::uint16_t Key, TShiftState Shift);
+    // The system's colours are new (forced colours on or off): every colour
+    // the form and its boxes were given is looked up again.
+    void PageColorsChanged();
 
     // The form an element number of the page belongs to, or null.
     static TWebForm* Find(int Element);

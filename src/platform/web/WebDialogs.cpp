@@ -2,6 +2,8 @@
 // browser hands over a chosen file's bytes, not its place on the disk: the
 // program reads them from a file of the same name in its own memory.
 
+#include "PackageFile.h"
+#include "StringTable.h"
 #include "WebBackend.h"
 
 #include <emscripten.h>
@@ -10,11 +12,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // clang-format off
-EM_ASYNC_JS(int, KibuOpenDialog, (), { return await Module.kibuPage.openDialog(); });
+EM_ASYNC_JS(int, KibuOpenDialog, (const char* Reason), {
+    return await Module.kibuPage.openDialog(UTF8ToString(Reason));
+});
 EM_JS(int, KibuPickedNameLength, (), { return Module.kibuPage.pickedNameLength(); });
 EM_JS(void, KibuCopyPickedName, (char* To, int Size), { Module.kibuPage.copyPickedName(To, Size); });
 EM_JS(void, KibuCopyPickedBytes, (char* To), { Module.kibuPage.copyPickedBytes(To); });
@@ -55,16 +61,42 @@ bool WriteWhole(const std::string& Path, const std::vector<char>& Bytes)
     return ::close(Fd) == 0;
 }
 
+bool StartsWith(const std::vector<char>& Bytes, std::int64_t Offset, std::string_view Text)
+{
+    return static_cast<std::int64_t>(Bytes.size()) >= Offset + static_cast<std::int64_t>(Text.size()) &&
+           std::string_view(Bytes.data() + Offset, Text.size()) == Text;
+}
+
+// Why a file of these bytes fails the package test, in the user's words.
+std::string RejectionReason(const std::string& Name, const std::vector<char>& Bytes)
+{
+    const std::string Quoted = "\"" + Name + "\" was not taken: ";
+    if (Bytes.empty())
+        return Quoted + "it is empty.";
+    if (static_cast<std::int64_t>(Bytes.size()) < kibu::layout::HeaderLength)
+        return Quoted + "it has " + std::to_string(Bytes.size()) + " bytes, and a package file has at least " +
+               std::to_string(kibu::layout::HeaderLength) + ".";
+    if (!StartsWith(Bytes, kibu::layout::Signature1Offset, kibu::strings::PackageSignature1) ||
+        !StartsWith(Bytes, kibu::layout::Signature2Offset, kibu::strings::PackageSignature2))
+        return Quoted + "it does not begin as a package file does.";
+    return Quoted + "it is not a package file.";
+}
+
 class TWebDialogs final : public TUserDialogs {
 public:
     bool ExecuteOpenDialog(TOpenDialog& Dialog) override
     {
+        // The loop shows the dialog again on the file just chosen when that
+        // file failed the test: the desktop says nothing, a page says why.
+        const std::string Reason =
+            !Chosen_.empty() && Dialog.FileName == Chosen_ ? RejectionReason(ChosenName_, ChosenBytes_) : "";
         // The browser's chooser takes no file name to start from and no list of
         // file types that names a whole file name: it lists every file.
-        const int Length = KibuOpenDialog();
+        const int Length = KibuOpenDialog(Reason.c_str());
         if (Length < 0)
             return false;
-        const std::string Path = std::string(ChosenFolder) + "/" + PickedName();
+        const std::string Name = PickedName();
+        const std::string Path = std::string(ChosenFolder) + "/" + Name;
         std::vector<char> Bytes(static_cast<std::size_t>(Length));
         KibuCopyPickedBytes(Bytes.data());
         ::mkdir(ChosenFolder, 0755);
@@ -73,6 +105,10 @@ public:
         if (!WriteWhole(Path, Bytes))
             return false;
         Dialog.FileName = Path;
+        Chosen_ = Path;
+        ChosenName_ = Name;
+        Bytes.resize(std::min<std::size_t>(Bytes.size(), kibu::layout::HeaderLength));
+        ChosenBytes_ = std::move(Bytes);
         return true;
     }
 
@@ -80,6 +116,12 @@ public:
     {
         KibuMessageBox(Caption.c_str(), Text.c_str());
     }
+
+private:
+    // The last file handed out: its path, its name, its header's bytes.
+    std::string Chosen_;
+    std::string ChosenName_;
+    std::vector<char> ChosenBytes_;
 };
 
 } // namespace

@@ -178,3 +178,14 @@ void TWebForm::PageKey(std::uint16_t Key, TShiftState Shift)
     // The key has reached its box already: the page hands it on after the fact.
     backend::FormEvents::KeyDown(Owner, Key, Shift);
 }
+
+void TWebForm::PageColorsChanged()
+{
+    ApplyColor();
+    ApplyFont();
+    for (TEdit* Box : Owner.ControlsOf<TEdit>()) {
+        WebEdit(*Box).ApplyColor();
+        WebEdit(*Box).ApplyFont();
+    }
+    Invalidate();
+}

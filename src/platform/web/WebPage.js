@@ -1,14 +1,11 @@
 // The window half of the browser backend, put before the program's own
 // script: the form and its controls as elements of the page, the queue of what
-// the page tells the form, the modal dialogs, and the page's own notices.
-
-// Where the browser has no WebAssembly the program cannot start: say so.
-if (typeof WebAssembly !== 'object') {
-  document.getElementById('kibu-no-wasm').hidden = false;
-}
+// the page tells the form, the modal dialogs, and the notice of the program's
+// end. One run of the program: the page (WebShell.js) may start another run
+// and abandon this one, which then takes all it put on the page with it.
 
 Module.kibuPage = (function () {
-  const Resized = 1, Paint = 2, Wake = 3, Key = 4;
+  const Resized = 1, Paint = 2, Wake = 3, Key = 4, Colors = 5;
   // The reader looks at the first 128 bytes of a file; a larger one is read
   // this far, so that a huge choice costs nothing.
   const ReadLimit = 65536;
@@ -21,6 +18,45 @@ Module.kibuPage = (function () {
   let picked = null;
   let serial = 0;
   const colors = new Map();
+  // What this run has put on the page, and what watches the page for it.
+  const owned = new Set();
+  const stops = [];
+  let abandoned = false;
+
+  // Touch screens get the form larger: its face drawn at this many CSS
+  // pixels per pixel of the program (8 points become 16 pixels), its
+  // controls laid out by the page's styles for fingers.
+  const touch = matchMedia('(pointer: coarse)');
+  function zoom() {
+    return touch.matches ? 1.5 : 1;
+  }
+  const forced = matchMedia('(forced-colors: active)');
+
+  function watch(query, handler) {
+    query.addEventListener('change', handler);
+    stops.push(function () {
+      query.removeEventListener('change', handler);
+    });
+  }
+
+  function postToForms(kind) {
+    for (const number of owned) {
+      if (element(number) && element(number).classList.contains('kibu-form')) post(kind, number, 0);
+    }
+  }
+  // The system's colours change with forced colours (a high-contrast scheme).
+  watch(forced, function () {
+    colors.clear();
+    postToForms(Colors);
+  });
+  watch(touch, function () {
+    postToForms(Resized);
+  });
+
+  // Where the program's elements go: the page's main content.
+  function host() {
+    return document.getElementById('kibu-main') || document.body;
+  }
 
   function element(number) {
     return Module.kibuElements[number];
@@ -55,6 +91,7 @@ Module.kibuPage = (function () {
   }
 
   function post(kind, form, param) {
+    if (abandoned) return;
     queue.push({ kind: kind, form: form, param: param });
     wakeLoop();
   }
@@ -79,26 +116,10 @@ Module.kibuPage = (function () {
     return (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
   }
 
-  // A dropped file is a choice in the open dialog while it is shown; the page
-  // never opens a dropped file itself.
-  document.addEventListener('dragover', function (event) {
-    event.preventDefault();
-    event.dataTransfer.dropEffect = openDialogPick ? 'copy' : 'none';
-  });
-  document.addEventListener('drop', function (event) {
-    event.preventDefault();
-    const files = event.dataTransfer.files;
-    if (openDialogPick && files.length > 0) openDialogPick(files[0]);
-  });
-
-  document.getElementById('kibu-open-another').addEventListener('click', function () {
-    location.reload();
-  });
-
   // A modal dialog headed Heading, taken off the page when done.
   function dialog(heading, className) {
     const box = make('dialog', 'kibu-dialog ' + className);
-    const title = make('h1');
+    const title = make('h2');
     title.textContent = heading;
     box.append(title);
     box.setAttribute('aria-labelledby', title.id);
@@ -119,13 +140,74 @@ Module.kibuPage = (function () {
       event.preventDefault();
       done(-1);
     });
-    document.body.append(box);
+    host().append(box);
+    owned.add(box);
     box.showModal();
   }
 
   function closeDialog(box) {
-    box.close();
+    owned.delete(box);
+    if (box.open) box.close();
     box.remove();
+  }
+
+  // The open dialog: what to choose and that a file may be dropped, why the
+  // last choice was not taken, the file input and Cancel. Took(file) gets
+  // {file, name, bytes}; Cancelled() is called on Cancel or Escape. With
+  // First, a file already chosen, the dialog is shown only if it cannot be read.
+  function chooser(reason, took, cancelled, first) {
+    const box = dialog('Open', 'kibu-open');
+    const about = make('p');
+    about.textContent = 'Choose the package file, DIVODODA.DAT. You can also drop it anywhere on this page.';
+    const status = make('p', 'kibu-status');
+    status.setAttribute('role', 'alert');
+    status.textContent = reason;
+    status.hidden = !reason;
+    const input = make('input');
+    input.type = 'file';
+    // The file is the dialog's whole question: focus starts there.
+    input.autofocus = true;
+    const label = make('label');
+    label.htmlFor = input.id;
+    label.textContent = 'Package file';
+    const field = make('div', 'kibu-field');
+    field.append(label, input);
+    const cancel = button('Cancel');
+    const buttons = make('div', 'kibu-buttons');
+    buttons.append(cancel);
+    box.append(about, status, field, buttons);
+    box.setAttribute('aria-describedby', about.id + (reason ? ' ' + status.id : ''));
+    let finished = false;
+    function done() {
+      finished = true;
+      if (openDialogPick === pick) openDialogPick = null;
+      closeDialog(box);
+    }
+    function pick(file) {
+      file.slice(0, ReadLimit).arrayBuffer().then(function (bytes) {
+        if (finished || abandoned) return;
+        done();
+        took({ file: file, name: file.name, bytes: new Uint8Array(bytes) });
+      }, function () {
+        if (finished || abandoned) return;
+        // Gone since it was chosen: the dialog stays for another choice.
+        status.textContent = '"' + file.name + '" could not be read.';
+        status.hidden = false;
+        if (!box.open) modal(box, cancelBox);
+      });
+    }
+    function cancelBox() {
+      if (finished) return;
+      done();
+      cancelled();
+    }
+    input.addEventListener('change', function () {
+      if (input.files.length > 0) pick(input.files[0]);
+    });
+    cancel.addEventListener('click', cancelBox);
+    openDialogPick = pick;
+    if (first) pick(first);
+    else modal(box, cancelBox);
   }
 
   return {
@@ -159,6 +241,8 @@ Module.kibuPage = (function () {
 
     title(text) {
       document.title = text;
+      const heading = document.getElementById('kibu-heading');
+      if (heading) heading.textContent = text;
     },
 
     // A system colour, by the system's number for it, as this browser shows it.
@@ -168,7 +252,11 @@ Module.kibuPage = (function () {
         'AppWorkspace', 'Highlight', 'HighlightText', 'ButtonFace', 'ButtonShadow', 'GrayText', 'ButtonText',
         'InactiveCaptionText', 'ButtonHighlight', 'ThreeDDarkShadow', 'ThreeDLightShadow', 'InfoText',
         'InfoBackground'];
-      const name = names[index] || 'Window';
+      let name = names[index] || 'Window';
+      // Forced colours give the page a canvas and its text, not a desktop's
+      // every colour: the face is the canvas, the window's text its text.
+      if (forced.matches && (name === 'ButtonFace' || name === 'Window')) name = 'Canvas';
+      else if (forced.matches && (name === 'WindowText' || name === 'ButtonText')) name = 'CanvasText';
       if (!colors.has(name)) {
         const probe = document.createElement('span');
         probe.style.color = name;
@@ -188,8 +276,25 @@ Module.kibuPage = (function () {
       // What the face shows reaches assistive technology through the picture area.
       face.setAttribute('aria-hidden', 'true');
       form.append(face);
-      document.body.append(form);
+      host().append(form);
       const number = Module.kibuAdd(form);
+      owned.add(number);
+      // A new pixel ratio (the browser's zoom, another screen) may leave the
+      // face's CSS size as it was: the face is drawn again in the new pixels.
+      let ratio = null;
+      function watchRatio() {
+        if (ratio) ratio.stop();
+        const query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+        const changed = function () {
+          face.kibuDevice = null;
+          if (!form.hidden) post(Resized, number, 0);
+          watchRatio();
+        };
+        query.addEventListener('change', changed);
+        ratio = { stop: function () { query.removeEventListener('change', changed); } };
+      }
+      watchRatio();
+      form.kibuStopRatio = function () { ratio.stop(); };
       form.kibuFace = Module.kibuAdd(face);
       form.addEventListener('keydown', function (event) {
         post(Key, number, virtualKey(event) | (shiftState(event) << 16));
@@ -212,6 +317,8 @@ Module.kibuPage = (function () {
     destroy(number) {
       const form = element(number);
       form.kibuObserver.disconnect();
+      form.kibuStopRatio();
+      owned.delete(number);
       dirty.delete(number);
       form.remove();
       Module.kibuRemove(form.kibuFace);
@@ -233,11 +340,12 @@ Module.kibuPage = (function () {
       form.style.minWidth = width + 'px';
       form.style.minHeight = height + 'px';
     },
+    // The client area is the face, in the program's pixels.
     clientWidth(number) {
-      return element(number).clientWidth;
+      return Math.round(element(element(number).kibuFace).clientWidth / zoom());
     },
     clientHeight(number) {
-      return element(number).clientHeight;
+      return Math.round(element(element(number).kibuFace).clientHeight / zoom());
     },
     visible(number) {
       return !element(number).hidden;
@@ -249,26 +357,30 @@ Module.kibuPage = (function () {
       dirty.add(number);
       wakeLoop();
     },
-    // Sizes the face's pixels to the device's; the device pixels per CSS pixel.
+    // Sizes the face's pixels to the device's; the device pixels per pixel
+    // of the program.
     prepareFace(number) {
-      const form = element(number);
-      const face = element(form.kibuFace);
-      const width = form.clientWidth, height = form.clientHeight;
-      const device = face.kibuDevice;
+      const face = element(element(number).kibuFace);
+      const width = face.clientWidth, height = face.clientHeight;
       const ratio = window.devicePixelRatio || 1;
+      let device = face.kibuDevice;
+      // The observer's count is exact, but only for the ratio it was made at.
+      if (device && Math.abs(device.width - width * ratio) > ratio + 1) device = null;
       const deviceWidth = device ? device.width : Math.round(width * ratio);
       const deviceHeight = device ? device.height : Math.round(height * ratio);
       if (face.width !== deviceWidth) face.width = deviceWidth;
       if (face.height !== deviceHeight) face.height = deviceHeight;
-      return width > 0 ? deviceWidth / width : ratio;
+      const logical = Math.round(width / zoom());
+      return logical > 0 ? deviceWidth / logical : ratio * zoom();
     },
 
     place(number, left, top, width, height) {
       const style = element(number).style;
-      style.left = left + 'px';
-      style.top = top + 'px';
-      style.width = Math.max(width, 0) + 'px';
-      style.height = Math.max(height, 0) + 'px';
+      const z = zoom();
+      style.left = left * z + 'px';
+      style.top = top * z + 'px';
+      style.width = Math.max(width, 0) * z + 'px';
+      style.height = Math.max(height, 0) * z + 'px';
     },
     // Moves the element after its siblings: the order Tab takes.
     moveToEnd(number) {
@@ -383,43 +495,58 @@ Module.kibuPage = (function () {
     },
 
     // The open dialog: the number of bytes of the file chosen (kept for
-    // copying out), or -1 on cancel.
-    openDialog() {
+    // copying out), or -1 on cancel. Reason: why the last file chosen was
+    // not taken, or empty. A file handed to this run before it started (a
+    // drop, a choice in the page's own dialog) answers its first dialog.
+    openDialog(reason) {
       return new Promise(function (resolve) {
-        const box = dialog('Open', 'kibu-open');
-        const input = make('input');
-        input.type = 'file';
-        input.setAttribute('aria-labelledby', box.getAttribute('aria-labelledby'));
-        const cancel = button('Cancel');
-        const buttons = make('div', 'kibu-buttons');
-        buttons.append(cancel);
-        box.append(input, buttons);
-        let finished = false;
-        function done(result) {
-          if (finished) return;
-          finished = true;
-          openDialogPick = null;
-          closeDialog(box);
-          resolve(result);
-        }
-        function pick(file) {
-          file.slice(0, ReadLimit).arrayBuffer().then(function (bytes) {
-            if (finished) return;
-            picked = { name: file.name, bytes: new Uint8Array(bytes) };
-            done(picked.bytes.length);
-          }, function () {
-            // Gone since it was chosen: the dialog stays for another choice.
-          });
-        }
-        input.addEventListener('change', function () {
-          if (input.files.length > 0) pick(input.files[0]);
-        });
-        cancel.addEventListener('click', function () {
-          done(-1);
-        });
-        openDialogPick = pick;
-        modal(box, done);
+        const first = Module.kibuFirstChoice;
+        Module.kibuFirstChoice = null;
+        chooser(reason, function (file) {
+          picked = file;
+          resolve(file.bytes.length);
+        }, function () {
+          resolve(-1);
+        }, first);
       });
+    },
+    // The page's own way to another package: the same dialog, whose cancel
+    // leaves the page as it was. Resolves to the file chosen, or null.
+    chooseFile() {
+      return new Promise(function (resolve) {
+        chooser('', function (file) {
+          resolve(file.file);
+        }, function () {
+          resolve(null);
+        }, null);
+      });
+    },
+    // A file dropped on the page: a choice in the open dialog if one is shown.
+    takeDrop(file) {
+      if (!openDialogPick) return false;
+      openDialogPick(file);
+      return true;
+    },
+    // This run is over: everything it put on the page goes, and nothing it
+    // waits for will come.
+    abandon() {
+      abandoned = true;
+      openDialogPick = null;
+      waiting = null;
+      queue.length = 0;
+      dirty.clear();
+      for (const stop of stops) stop();
+      for (const item of Array.from(owned)) {
+        if (typeof item === 'number') {
+          const form = element(item);
+          form.kibuObserver.disconnect();
+          form.kibuStopRatio();
+          form.remove();
+        } else {
+          closeDialog(item);
+        }
+      }
+      owned.clear();
     },
     pickedNameLength() {
       return lengthBytesUTF8(picked.name);
@@ -459,7 +586,7 @@ Module.kibuPage = (function () {
 
     // The program has ended: the page says so and offers another run.
     closed(title) {
-      document.title = title;
+      Module.kibuPage.title(title);
       const notice = document.getElementById('kibu-closed');
       notice.hidden = false;
       document.getElementById('kibu-open-another').focus();
