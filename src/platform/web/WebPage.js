@@ -119,6 +119,8 @@ Module.kibuPage = (function () {
   // A modal dialog headed Heading, taken off the page when done.
   function dialog(heading, className) {
     const box = make('dialog', 'kibu-dialog ' + className);
+    // Focusable by script only: Firefox otherwise has Tab stop on the dialog itself.
+    box.tabIndex = -1;
     const title = make('h2');
     title.textContent = heading;
     box.append(title);
@@ -281,20 +283,30 @@ Module.kibuPage = (function () {
       owned.add(number);
       // A new pixel ratio (the browser's zoom, another screen) may leave the
       // face's CSS size as it was: the face is drawn again in the new pixels.
+      // Browsers tell of it through a media query; a device emulator may tell
+      // nothing at all, so the ratio is also looked at once a second.
       let ratio = null;
+      let known = window.devicePixelRatio || 1;
+      function changed() {
+        known = window.devicePixelRatio || 1;
+        face.kibuDevice = null;
+        if (!form.hidden) post(Resized, number, 0);
+        watchRatio();
+      }
       function watchRatio() {
         if (ratio) ratio.stop();
-        const query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
-        const changed = function () {
-          face.kibuDevice = null;
-          if (!form.hidden) post(Resized, number, 0);
-          watchRatio();
-        };
+        const query = matchMedia('(resolution: ' + known + 'dppx)');
         query.addEventListener('change', changed);
         ratio = { stop: function () { query.removeEventListener('change', changed); } };
       }
       watchRatio();
-      form.kibuStopRatio = function () { ratio.stop(); };
+      const look = setInterval(function () {
+        if ((window.devicePixelRatio || 1) !== known) changed();
+      }, 1000);
+      form.kibuStopRatio = function () {
+        ratio.stop();
+        clearInterval(look);
+      };
       form.kibuFace = Module.kibuAdd(face);
       form.addEventListener('keydown', function (event) {
         post(Key, number, virtualKey(event) | (shiftState(event) << 16));
