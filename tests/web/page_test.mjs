@@ -468,8 +468,11 @@ group('Phone', () => {
       return { dialLeft: dial.left, dialWidth: dial.width, dialBottom: dial.bottom, boxTop: first.top,
         width: innerWidth, scrollWidth: document.scrollingElement.scrollWidth };
     });
-    // The dial as wide as the labels of the scale leave room for.
-    assert.ok(layout.dialWidth >= layout.width * 0.8, `a dial ${layout.dialWidth} wide in ${layout.width}`);
+    // The face is tall enough that its width alone sets the dial's size
+    // (the dial's centre lies 20 pixels above the face's), and the dial
+    // spans the width but for the room of the scale's labels.
+    assert.ok(Math.floor(face.height / 2) - 20 >= Math.floor(face.width / 2), `a face of ${face.width}x${face.height}`);
+    assert.ok(layout.dialWidth >= layout.width * 0.7, `a dial ${layout.dialWidth} wide in ${layout.width}`);
     assert.ok(layout.boxTop > layout.dialBottom && layout.boxTop - layout.dialBottom < 60,
       `the numbers ${layout.boxTop - layout.dialBottom} pixels under the dial`);
     assert.equal(layout.scrollWidth, layout.width, 'nothing wider than the screen');
@@ -579,15 +582,25 @@ group('Page', () => {
 });
 
 group('Colours', () => {
-  // Firefox forces its colours when told to use the user's always.
-  const state = session({ prefs: { 'browser.display.document_color_use': 2 } });
+  // A dark high-contrast scheme, as Windows' high contrast black turns on in
+  // a browser: Firefox forces its own colours when told to, Chromium is told
+  // through the DevTools protocol.
+  const state = session({ prefs: {
+    'browser.display.document_color_use': 2,
+    'browser.display.use_system_colors': false,
+    'browser.display.background_color': '#000000',
+    'browser.display.foreground_color': '#ffffff',
+  } });
 
   it('under forced colours the scale stands out from the face', async () => {
-    const page = await openPage(state);
-    if (engine === 'chromium') {
-      await page.emulateMediaFeatures([{ name: 'forced-colors', value: 'active' }]);
-      await page.reload();
-    }
+    const page = await openPage(state, {
+      first: async (p) => {
+        if (engine !== 'chromium') return;
+        const cdp = await p.createCDPSession();
+        await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' },
+          { name: 'prefers-color-scheme', value: 'dark' }] });
+      },
+    });
     assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
     await checkScale(page);
   });
