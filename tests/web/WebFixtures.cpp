@@ -11,12 +11,9 @@
 //   web_fixtures notch WIDTH HEIGHT SCALE
 //       the device pixels of the notch, clear of its sides, from halfway out
 //       to just past the rim: all of them the face
-//   web_fixtures descriptions
-//       the table of stage descriptions (StageDescriptions.h) as JSON
 
 #include "GaugeSamples.h"
 #include "PackageWriter.h"
-#include "StageDescriptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +29,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: web_fixtures package FILE VERSION SIZE COUNT DATE [BATCH...]\n"
                          "       web_fixtures samples WIDTH HEIGHT SCALE FACE sample-package|one-stage-4|empty\n"
-                         "       web_fixtures notch WIDTH HEIGHT SCALE\n"
-                         "       web_fixtures descriptions\n");
+                         "       web_fixtures notch WIDTH HEIGHT SCALE\n");
     return 2;
 }
 
@@ -100,35 +96,6 @@ int PrintNotch(int Argc, char** Argv)
     return 0;
 }
 
-// A text as a JSON string; the table's texts are plain ASCII.
-std::string Json(const char* Text)
-{
-    std::string Quoted = "\"";
-    for (const char* C = Text; *C != '\0'; ++C) {
-        if (*C == '"' || *C == '\\')
-            Quoted += '\\';
-        Quoted += *C;
-    }
-    return Quoted + '"';
-}
-
-int PrintDescriptions()
-{
-    std::string Out = "[";
-    for (const StageDescription& Row : StageDescriptions) {
-        if (Out.size() > 1)
-            Out += ",";
-        Out += "\n{\"name\": " + Json(Row.Name) + ", \"version\": \"" +
-               (Row.Version == kibu::Version110 ? "1.10" : "2.00") + "\", \"days\": " + std::to_string(Row.DaysOpen) +
-               ", \"batches\": [";
-        for (std::size_t I = 0; I < Row.Batches.size(); ++I)
-            Out += (I > 0 ? ", " : "") + std::to_string(Row.Batches[I]);
-        Out += "], \"text\": " + Json(Row.Text) + "}";
-    }
-    std::printf("%s\n]\n", Out.c_str());
-    return 0;
-}
-
 } // namespace
 
 int main(int Argc, char** Argv)
@@ -141,8 +108,6 @@ int main(int Argc, char** Argv)
             return PrintSamples(Argc, Argv);
         if (Command == "notch")
             return PrintNotch(Argc, Argv);
-        if (Command == "descriptions")
-            return PrintDescriptions();
         return Usage();
     } catch (const std::exception& Error) {
         std::fprintf(stderr, "web_fixtures: %s\n", Error.what());
