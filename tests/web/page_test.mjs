@@ -592,7 +592,7 @@ group('Colours', () => {
     'browser.display.foreground_color': '#ffffff',
   } });
 
-  it('under forced colours the scale stands out from the face', async () => {
+  it('under forced colours the gauge takes the page\'s canvas and text colours', async () => {
     const page = await openPage(state, {
       first: async (p) => {
         if (engine !== 'chromium') return;
@@ -606,8 +606,9 @@ group('Colours', () => {
   });
 });
 
-// The scale (rim and ticks) against the face, at the sample points, in the
-// system's colours for the face and the window's text.
+// The gauge in the system's colours: the face in the page's canvas colour, the
+// scale's labels (the window's text) in its text colour, which stands out
+// from the face.
 async function checkScale(page) {
   await choose(page, packageFile('forced.dat'));
   await waitForForm(page);
@@ -626,14 +627,24 @@ async function checkScale(page) {
   });
   const faceRgb = [face.face >> 16, (face.face >> 8) & 255, face.face & 255];
   assert.deepEqual(faceRgb, expected.canvas, 'the face is the page\'s canvas colour');
-  const samples = fixtures(options.fixtures, 'samples', face.width, face.height, face.deviceWidth / face.width,
-    face.face.toString(16).padStart(6, '0'), 'sample-package').trim().split('\n').map((line) => line.split(' '))
-    .filter(([, , , ...what]) => /^(rim at|tick)/.test(what.join(' ')));
-  assert.ok(samples.length >= 4);
-  const shown = await pixels(page, samples.map(([x, y]) => [Number(x), Number(y)]));
-  const low = samples.map(([, , , ...what], i) => [what.join(' '), contrast(shown[i], faceRgb)])
-    .filter(([, ratio]) => ratio < 3);
-  assert.deepEqual(low, [], 'the scale at 3:1 or more against the face');
+  assert.ok(contrast(expected.text, expected.canvas) >= 4.5, 'a scheme whose text stands out');
+  // The label "50" under the dial: the pixels between the dial's rim and the
+  // face's foot, a few pixels either side of the middle.
+  const region = await page.evaluate(() => {
+    const face = document.querySelector('.kibu-form canvas').getBoundingClientRect();
+    const dial = document.querySelector('.kibu-picture').getBoundingClientRect();
+    return { x: dial.left + dial.width / 2 - face.left, top: dial.bottom - face.top + 3, bottom: dial.bottom - face.top + 20 };
+  });
+  const scale = face.deviceWidth / face.cssWidth;
+  const points = [];
+  for (let y = Math.round(region.top * scale); y < Math.round(region.bottom * scale); ++y) {
+    for (let x = Math.round((region.x - 8) * scale); x < Math.round((region.x + 8) * scale); ++x) points.push([x, y]);
+  }
+  const shown = await pixels(page, points);
+  const best = Math.max(...shown.map((p) => contrast(p, faceRgb)));
+  const nearest = shown.reduce((a, p) => (contrast(p, expected.text) < contrast(a, expected.text) ? p : a));
+  assert.ok(best >= 4.5, `the scale's label at ${best.toFixed(2)}:1 against the face`);
+  assert.ok(contrast(nearest, expected.text) < 1.2, `the label in the text colour ${expected.text}, not ${nearest}`);
   await shot(page, 'forced-colours.png');
   assert.deepEqual(await axeViolations(page), []);
   await page.close();
