@@ -593,14 +593,15 @@ group('Colours', () => {
   } });
 
   it('under forced colours the gauge takes the page\'s canvas and text colours', async () => {
-    const page = await openPage(state, {
-      first: async (p) => {
-        if (engine !== 'chromium') return;
-        const cdp = await p.createCDPSession();
-        await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' },
-          { name: 'prefers-color-scheme', value: 'dark' }] });
-      },
-    });
+    const page = await openPage(state);
+    await choose(page, packageFile('forced.dat'));
+    await waitForForm(page);
+    if (engine === 'chromium') {
+      // Turned on while the package is shown: the window takes the new colours.
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' },
+        { name: 'prefers-color-scheme', value: 'dark' }] });
+    }
     assert.equal(await page.evaluate(() => matchMedia('(forced-colors: active)').matches), true);
     await checkScale(page);
   });
@@ -610,8 +611,6 @@ group('Colours', () => {
 // scale's labels (the window's text) in its text colour, which stands out
 // from the face.
 async function checkScale(page) {
-  await choose(page, packageFile('forced.dat'));
-  await waitForForm(page);
   await sleep(300);
   const face = await faceState(page);
   const expected = await page.evaluate(() => {

@@ -18,7 +18,8 @@ Module.kibuPage = (function () {
   let picked = null;
   let serial = 0;
   const colors = new Map();
-  // What this run has put on the page, and what watches the page for it.
+  // What this run has put on the page (its forms by number, its dialogs), and
+  // what watches the page for it.
   const owned = new Set();
   const stops = [];
   let abandoned = false;
@@ -39,9 +40,10 @@ Module.kibuPage = (function () {
     });
   }
 
+  // Tells each of this run's forms.
   function postToForms(kind) {
-    for (const number of owned) {
-      if (element(number) && element(number).classList.contains('kibu-form')) post(kind, number, 0);
+    for (const item of owned) {
+      if (typeof item === 'number') post(kind, item, 0);
     }
   }
   // The system's colours change with forced colours (a high-contrast scheme).
