@@ -44,12 +44,15 @@ export async function serve(folder) {
 }
 
 // A headless browser of the engine; Options.viewport is the page's first size.
+// A loaded machine (CI's, with two cores) may take a while to start one.
 export async function launch(engine, { viewport = { width: 800, height: 657 }, prefs = {}, args = [] } = {}) {
+  const timeout = 120000;
   if (engine === 'chromium') {
     return puppeteer.launch({
       browser: 'chrome',
       executablePath: process.env.KIBU_CHROMIUM || '/usr/bin/chromium',
       headless: true,
+      timeout,
       defaultViewport: viewport,
       // As root Chromium needs no sandbox; the rest keeps it off the network.
       args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
@@ -61,6 +64,7 @@ export async function launch(engine, { viewport = { width: 800, height: 657 }, p
       browser: 'firefox',
       executablePath: process.env.KIBU_FIREFOX || '/usr/bin/firefox-esr',
       headless: true,
+      timeout,
       defaultViewport: viewport,
       extraPrefsFirefox: prefs,
       args,
