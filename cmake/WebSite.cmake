@@ -3,9 +3,7 @@
 # serve as it is.
 set(KIBU_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "The folder the page is built into")
 
-set_target_properties(rizaverur PROPERTIES
-  AUTORCC OFF # the page brings its icon itself
-  RUNTIME_OUTPUT_DIRECTORY ${KIBU_SITE_DIR})
+set_target_properties(rizaverur PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIBU_SITE_DIR})
 target_link_options(rizaverur PRIVATE -sENVIRONMENT=web -sMALLOC=emmalloc)
 set_property(TARGET rizaverur APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/WebPage.js

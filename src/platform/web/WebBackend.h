@@ -25,16 +25,12 @@ public:
     void ApplyCaption() override;
     void ApplyColor() override;
     void ApplyFont() override;
-    void ApplyBorderIcons() override;
     void ApplyConstraints() override;
-    void ApplyDoubleBuffered() override;
     void ApplyTabOrder(const std::vector<TEdit*>& Ordered) override;
     TSize ClientSize() const override;
     void SetClientSize(std::int32_t Width, std::int32_t Height) override;
     bool Visible() const override;
     void Invalidate() override;
-    kibu::Canvas& Canvas() override;
-    void CentreOnDesktop() override;
     void Show() override;
 
     // What the page reports, taken by the loop in turn.

@@ -8,7 +8,7 @@ if (typeof WebAssembly !== 'object') {
 }
 
 Module.kibuPage = (function () {
-  const Resized = 1, Paint = 2, Wake = 3, Key = 4;
+  const Resized = 1, Paint = 2, Wake = 3, Key = 4, Colors = 5;
   // The reader looks at the first 128 bytes of a file; a larger one is read
   // this far, so that a huge choice costs nothing.
   const ReadLimit = 65536;
@@ -152,6 +152,17 @@ Module.kibuPage = (function () {
 
     title(text) {
       document.title = text;
+    },
+
+    // Tells the loop when the page's colour scheme changes (forced colours
+    // turned on, a dark preference), so that it takes the system colours anew.
+    watchColors() {
+      for (const query of ['(forced-colors: active)', '(prefers-color-scheme: dark)']) {
+        matchMedia(query).addEventListener('change', () => {
+          colors.clear();
+          post(Colors, 0, 0);
+        });
+      }
     },
 
     // A system colour, by the system's number for it, as this browser shows it.
