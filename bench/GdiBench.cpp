@@ -3,6 +3,7 @@
 // window's 1920x1080 drawn at twice the size): median times of many paints,
 // and their ratio. A console program, run under Wine by ./dev bench.
 
+#include "Gauge.h"
 #include "GdiCanvas.h"
 #include "GdiRender.h"
 #include "WindowDesign.h"

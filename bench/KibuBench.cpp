@@ -72,11 +72,11 @@ void BM_FullLoad(benchmark::State& State)
     if (State.range(0) != 0)
         std::filesystem::resize_file(File, std::uintmax_t{10} << 30); // sparse: only 132 bytes are read
     for (auto _ : State) {
-        kibu::PackageState Package;
-        benchmark::DoNotOptimize(kibu::CheckPackageFile(File, Package.PackageVersion));
-        benchmark::DoNotOptimize(kibu::CheckPackageFile(File, Package.PackageVersion));
-        kibu::ReadPackageFields(File, Package);
-        benchmark::DoNotOptimize(Package.BatchCounts);
+        kibu::PackageState Read;
+        benchmark::DoNotOptimize(kibu::CheckPackageFile(File, Read.PackageVersion));
+        benchmark::DoNotOptimize(kibu::CheckPackageFile(File, Read.PackageVersion));
+        kibu::ReadPackageFields(File, Read);
+        benchmark::DoNotOptimize(Read.BatchCounts);
     }
 }
 BENCHMARK(BM_FullLoad)->Arg(0)->Arg(1)->ArgName("sparse10GB")->Unit(benchmark::kMicrosecond);

@@ -3,9 +3,7 @@
 # serve as it is.
 set(KIBU_SITE_DIR ${PROJECT_BINARY_DIR}/site CACHE PATH "The folder the page is built into")
 
-set_target_properties(rizaverur PROPERTIES
-  AUTORCC OFF # the page brings its icon itself
-  RUNTIME_OUTPUT_DIRECTORY ${KIBU_SITE_DIR})
+set_target_properties(rizaverur PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${KIBU_SITE_DIR})
 # One run of the program per package (KibuViewer), started by the page
 # around it (WebShell.js), which goes after the program's script.
 target_link_options(rizaverur PRIVATE -sENVIRONMENT=web -sMALLOC=emmalloc -sMODULARIZE=1 -sEXPORT_NAME=KibuViewer

@@ -127,7 +127,7 @@ public:
     void FillRect(const kibu::Rect&) override {}
     void MoveTo(kibu::Point) override {}
     void LineTo(kibu::Point) override {}
-    kibu::Extent TextExtent(std::string_view) override { return {W_, H_}; }
+    kibu::Size TextExtent(std::string_view) override { return {W_, H_}; }
     void TextOut(kibu::Point, std::string_view) override {}
     std::int32_t FontSize() override { return Size_; }
 

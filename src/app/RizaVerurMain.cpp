@@ -2,7 +2,6 @@
 
 #include "Application.h"
 #include "Gauge.h"
-#include "PackageState.h"
 #include "Stages.h"
 #include "StringTable.h"
 #include "TextFormat.h"
@@ -11,10 +10,15 @@
 #include <algorithm>
 #include <string>
 
-using kibu::Package;
 namespace strings = kibu::strings;
 
 TfrmMain* frmMain = nullptr;
+kibu::PackageState Package;
+
+bool CheckPackageFile(const std::string& FileName)
+{
+    return kibu::CheckPackageFile(FileName, Package.PackageVersion);
+}
 
 namespace {
 
@@ -74,7 +78,7 @@ TfrmMain::TfrmMain() : TForm("TfrmMain")
     edDayCount->SetBounds(274, 300, 33, 21);
     edDayCount->SetAnchors(akRight | akBottom);
     // Sized to its text from here; the right distance is kept from there.
-    Label1->SetBounds(312, 304, Label1->Bounds().Width, 13);
+    Label1->SetBounds(312, 304, Label1->Bounds().Width(), 13);
     Label1->SetAnchors(akRight | akBottom);
 
     OpenDialog1.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing | ofDontAddToRecent;
@@ -164,7 +168,7 @@ void TfrmMain::DistributeStages()
 
 void TfrmMain::PlaceGauge()
 {
-    const kibu::Rect Dial = kibu::gauge::ComputeGeometry(ClientWidth(), ClientHeight()).Dial;
+    const TRect Dial = kibu::gauge::ComputeGeometry(ClientWidth(), ClientHeight()).Dial;
     // A window too small for a dial has none.
-    pbGauge->SetBounds(Dial.Left, Dial.Top, std::max(Dial.Right - Dial.Left, 0), std::max(Dial.Bottom - Dial.Top, 0));
+    pbGauge->SetBounds(Dial.Left, Dial.Top, std::max(Dial.Width(), 0), std::max(Dial.Height(), 0));
 }

@@ -6,9 +6,17 @@
 #include "Dialogs.h"
 #include "Form.h"
 #include "PackageFile.h"
+#include "PackageState.h"
 
 #include <functional>
 #include <string>
+
+// The package state: the unit's module-level record, zero and empty at start.
+extern kibu::PackageState Package;
+
+// True when FileName is a package file. Sets Package.PackageVersion whenever
+// the file's header could be read, whatever the signatures say.
+bool CheckPackageFile(const std::string& FileName);
 
 class TfrmMain : public TForm {
 public:
@@ -34,9 +42,7 @@ public:
     kibu::LocalClock Clock = kibu::SystemLocalNow;
     // The package file test LoadPackage uses; tests wrap it to change the file
     // between the test and the read.
-    std::function<bool(const std::string&)> PackageCheck = [](const std::string& FileName) {
-        return kibu::CheckPackageFile(FileName);
-    };
+    std::function<bool(const std::string&)> PackageCheck = CheckPackageFile;
 
 protected:
     void FormCreate() override;

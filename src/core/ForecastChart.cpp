@@ -76,10 +76,10 @@ std::int32_t ColumnCentre(const chart::Layout& L, std::int64_t Day)
 }
 
 // A label centred on X, kept inside 0..Width.
-Point CentredAt(std::int32_t X, std::int32_t Top, Extent Size, std::int32_t Width)
+Point CentredAt(std::int32_t X, std::int32_t Top, Size Extent, std::int32_t Width)
 {
-    const std::int64_t Left = std::clamp<std::int64_t>(std::int64_t{X} - Size.Width / 2, 0,
-                                                       std::max<std::int64_t>(0, std::int64_t{Width} - Size.Width));
+    const std::int64_t Left = std::clamp<std::int64_t>(std::int64_t{X} - Extent.Width / 2, 0,
+                                                       std::max<std::int64_t>(0, std::int64_t{Width} - Extent.Width));
     return {Clamp32(Left), Top};
 }
 
@@ -162,8 +162,8 @@ void DrawForecastChart(Canvas& Target, std::int32_t Width, std::int32_t Height, 
         const std::int32_t Y = ValueY(L, Value);
         Fill(Target, InkColor, {P.Left - 1 - TickLength, Y, P.Left - 1, Y + 1});
         const std::string Label = ValueLabel(Value, ValueUnit);
-        const Extent Size = Target.TextExtent(Label);
-        Text(Target, {P.Left - 1 - TickLength - LabelGap - Size.Width, Y - Size.Height / 2}, Label);
+        const Size Extent = Target.TextExtent(Label);
+        Text(Target, {P.Left - 1 - TickLength - LabelGap - Extent.Width, Y - Extent.Height / 2}, Label);
     }
 
     const std::int64_t Every = DayLabelEvery(L, Target.TextExtent(std::to_string(L.DayCount - 1)).Width);
@@ -172,13 +172,13 @@ void DrawForecastChart(Canvas& Target, std::int32_t Width, std::int32_t Height, 
         const std::int32_t X = ColumnCentre(L, Day);
         Fill(Target, InkColor, {X, P.Bottom + 1, X + 1, P.Bottom + 1 + TickLength});
         const std::string Label = std::to_string(Day);
-        const Extent Size = Target.TextExtent(Label);
+        const Size Extent = Target.TextExtent(Label);
         const std::int32_t Top = P.Bottom + 1 + TickLength + LabelGap;
-        Text(Target, CentredAt(X, Top, Size, Width), Label);
-        LabelBottom = std::max(LabelBottom, Top + Size.Height);
+        Text(Target, CentredAt(X, Top, Extent, Width), Label);
+        LabelBottom = std::max(LabelBottom, Top + Extent.Height);
     }
     const std::string Caption = "days open (day 0 is " + std::string(DayZeroDate) + ")";
-    const Extent CaptionSize = Target.TextExtent(Caption);
+    const Size CaptionSize = Target.TextExtent(Caption);
     Text(Target, CentredAt((P.Left + P.Right) / 2, LabelBottom + LabelGap, CaptionSize, Width), Caption);
 
     const std::string Title = "Fruit in each ripeness stage, by day";
@@ -195,9 +195,9 @@ void DrawForecastChart(Canvas& Target, std::int32_t Width, std::int32_t Height, 
         Fill(Target, InkColor, {Right - TodayFrame, Top, Right, P.Bottom});
         Fill(Target, InkColor, {Left, Top, Right, Top + TodayFrame});
         const std::string Label = Beyond ? "today: day " + std::to_string(*Today) + " >" : std::string("today");
-        const Extent Size = Target.TextExtent(Label);
-        const Point At = Beyond ? Point{Right - Size.Width, Top - 1 - Size.Height}
-                                : CentredAt((Left + Right) / 2, Top - 1 - Size.Height, Size, Width);
+        const Size Extent = Target.TextExtent(Label);
+        const Point At = Beyond ? Point{Right - Extent.Width, Top - 1 - Extent.Height}
+                                : CentredAt((Left + Right) / 2, Top - 1 - Extent.Height, Extent, Width);
         Text(Target, At, Label);
     }
 
@@ -205,11 +205,11 @@ void DrawForecastChart(Canvas& Target, std::int32_t Width, std::int32_t Height, 
     std::int32_t Y = P.Top;
     for (int Stage = 0; Stage < StageCount; ++Stage) {
         const std::string Label = "Stage " + std::to_string(Stage);
-        const Extent Size = Target.TextExtent(Label);
+        const Size Extent = Target.TextExtent(Label);
         const std::int32_t X = P.Right + 16;
         Fill(Target, gauge::StageColors[Stage], {X, Y, X + Swatch, Y + Swatch});
-        Text(Target, {X + Swatch + 6, Y + Swatch / 2 - Size.Height / 2}, Label);
-        Y += std::max(Size.Height, Swatch) + 6;
+        Text(Target, {X + Swatch + 6, Y + Swatch / 2 - Extent.Height / 2}, Label);
+        Y += std::max(Extent.Height, Swatch) + 6;
     }
 }
 

@@ -141,7 +141,7 @@ void DrawGauge(Canvas& Target, std::int32_t ClientWidth, std::int32_t ClientHeig
         Target.LineTo(TickPoint(G, TickEnd, Sin, Cos));
         if (Major) {
             const std::string Label = std::to_string(Tick);
-            const Extent Size = Target.TextExtent(Label);
+            const Size Size = Target.TextExtent(Label);
             const std::int64_t LabelRadius = TickEnd + Target.FontSize() + RimWidth / 2;
             const Point At = TickPoint(G, LabelRadius, Sin, Cos);
             Target.TextOut({Wrap(std::int64_t{At.X} - Size.Width / 2), Wrap(std::int64_t{At.Y} - Size.Height / 2)},

@@ -4,67 +4,17 @@
 // small abstract canvas.
 //
 // Angles are in radians from straight up, growing clockwise on screen (y grows
-// downward). Points and rectangles are whole pixels; a rectangle's right and
-// bottom lie just outside it.
+// downward).
 
+#include "Canvas.h"
 #include "PackageState.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace kibu {
 
-// A colour as red in bits 0-7, green in 8-15, blue in 16-23.
-using ColorValue = std::uint32_t;
-
-inline constexpr ColorValue RGBValue(int Red, int Green, int Blue)
-{
-    return static_cast<ColorValue>(Red) | static_cast<ColorValue>(Green) << 8 | static_cast<ColorValue>(Blue) << 16;
-}
-
-struct Point {
-    std::int32_t X = 0, Y = 0;
-    bool operator==(const Point&) const = default;
-};
-
-struct Rect {
-    std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const Rect&) const = default;
-};
-
-struct Extent {
-    std::int32_t Width = 0, Height = 0;
-};
-
-enum class BrushStyle { Solid, Clear };
-
 // Left and top move out by Dx and Dy, right and bottom too; negative amounts move them in.
 Rect InflateRect(Rect R, std::int32_t Dx, std::int32_t Dy);
-
-// What the gauge draws with.
-class Canvas {
-public:
-    virtual ~Canvas() = default;
-    virtual void SetPenColor(ColorValue Color) = 0;
-    virtual void SetPenWidth(std::int32_t Width) = 0;
-    virtual void SetBrushColor(ColorValue Color) = 0;
-    virtual void SetBrushStyle(BrushStyle Style) = 0;
-    // A wedge of the ellipse in Bounds, swept counter-clockwise on screen from
-    // the radial through First to the radial through Second.
-    virtual void Pie(const Rect& Bounds, Point First, Point Second) = 0;
-    // The ellipse inscribed in Bounds.
-    virtual void Ellipse(const Rect& Bounds) = 0;
-    // R in the brush colour, no outline; nothing under a clear brush or for an empty R.
-    virtual void FillRect(const Rect& R) = 0;
-    virtual void MoveTo(Point To) = 0;
-    // A line from the current position up to, not including, To.
-    virtual void LineTo(Point To) = 0;
-    virtual Extent TextExtent(std::string_view Text) = 0;
-    // Text with its top-left corner at At; no background under a clear brush.
-    virtual void TextOut(Point At, std::string_view Text) = 0;
-    // The font's size in points: its pixel height × 72 / pixels per inch, rounded.
-    virtual std::int32_t FontSize() = 0;
-};
 
 namespace gauge {
 

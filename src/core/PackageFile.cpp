@@ -44,11 +44,6 @@ bool CheckPackageFile(const std::string& FileName, std::uint16_t& PackageVersion
     }
 }
 
-bool CheckPackageFile(const std::string& FileName) noexcept
-{
-    return CheckPackageFile(FileName, Package.PackageVersion);
-}
-
 void ReadPackageFields(const std::string& FileName, PackageState& State)
 {
     FileStream Stream(FileName);

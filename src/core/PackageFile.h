@@ -39,9 +39,6 @@ std::uint16_t VersionFromText(std::string_view VersionText) noexcept;
 // file is closed before returning.
 bool CheckPackageFile(const std::string& FileName, std::uint16_t& PackageVersion) noexcept;
 
-// The same test against the program-wide Package.
-bool CheckPackageFile(const std::string& FileName) noexcept;
-
 // Reads FruitCount, OpenDateText and, for version 2.00, the five batch counts
 // (for 1.10 BatchCounts[4] takes FruitCount) according to State.PackageVersion.
 // Throws FileOpenError or StreamError; fields read before a failure stay set.

@@ -1,7 +1,7 @@
 #pragma once
-// What the viewer knows of the loaded package. One program-wide record, all
-// zero or empty at start; the loader fills it, the counters and stages extend
-// it, the gauge reads it.
+// What the viewer knows of a loaded package: the record's type and the versions
+// it tells apart. The viewer's window unit holds the one record; the loader
+// fills it, the counters and stages extend it, the gauge reads it.
 
 #include <array>
 #include <cstdint>
@@ -35,7 +35,5 @@ struct PackageState {
 
     bool operator==(const PackageState&) const = default;
 };
-
-extern PackageState Package;
 
 } // namespace kibu

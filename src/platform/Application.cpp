@@ -18,14 +18,14 @@ void TApplication::Initialize()
 
 void TApplication::Finalize()
 {
-    MainForm_.reset();
+    DestroyForm();
     backend::Instance().Finalize();
 }
 
 void TApplication::SetTitle(const std::string& Title)
 {
     Title_ = Title;
-    backend::Instance().ApplyApplicationTitle();
+    backend::Instance().ApplyApplicationTitle(Title_);
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> Form)
@@ -34,6 +34,7 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> Form)
     if (MainForm_)
         throw std::logic_error("the program has one window");
     MainForm_ = std::move(Form);
+    backend::Instance().ApplyMainForm(Created);
     Created->Create();
 }
 
@@ -49,8 +50,8 @@ void TApplication::Run()
     // A request made before the loop ends it at its first turn.
     if (Terminated_)
         backend::Instance().WakeLoop();
-    backend::Instance().RunLoop();
-    MainForm_.reset();
+    backend::Instance().RunLoop(Terminated_);
+    DestroyForm();
 }
 
 void TApplication::Terminate()
@@ -81,8 +82,16 @@ void TApplication::ShowException(const std::exception& Error)
 
 void TApplication::DestroyMainForm()
 {
-    MainForm_.reset();
+    DestroyForm();
     Terminated_ = false;
+}
+
+void TApplication::DestroyForm()
+{
+    if (!MainForm_)
+        return;
+    backend::Instance().ApplyMainForm(nullptr);
+    MainForm_.reset();
 }
 
 std::string ErrorBoxText(const std::string& Message)

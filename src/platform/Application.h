@@ -59,6 +59,7 @@ public:
 
 private:
     void AdoptForm(std::unique_ptr<TForm> Form);
+    void DestroyForm();
 
     std::unique_ptr<TForm> MainForm_;
     std::string Title_;

@@ -15,38 +15,44 @@ TControl::~TControl() = default;
 
 void TControl::SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height)
 {
-    Bounds_ = {Left, Top, Width, Height};
+    Bounds_ = kibu::Bounds(Left, Top, Width, Height);
     Anchored_ = Bounds_;
     AnchorClientWidth_ = Owner_.ClientWidth();
     AnchorClientHeight_ = Owner_.ClientHeight();
     ApplyBounds();
 }
 
-TBounds TControl::AnchoredBounds(std::int32_t ClientWidth, std::int32_t ClientHeight) const
+TRect TControl::AnchoredBounds(std::int32_t ClientWidth, std::int32_t ClientHeight) const
 {
-    TBounds R = Anchored_;
+    TRect R = Anchored_;
     const std::int32_t Dx = ClientWidth - AnchorClientWidth_;
     const std::int32_t Dy = ClientHeight - AnchorClientHeight_;
     const bool Left = Anchors_ & akLeft, Right = Anchors_ & akRight;
     const bool Top = Anchors_ & akTop, Bottom = Anchors_ & akBottom;
-    if (Left && Right)
-        R.Width += Dx;
-    else if (Right)
+    if (Left && Right) {
+        R.Right += Dx;
+    } else if (Right) {
         R.Left += Dx;
-    else if (!Left)
+        R.Right += Dx;
+    } else if (!Left) {
         R.Left += Dx / 2;
-    if (Top && Bottom)
-        R.Height += Dy;
-    else if (Bottom)
+        R.Right += Dx / 2;
+    }
+    if (Top && Bottom) {
+        R.Bottom += Dy;
+    } else if (Bottom) {
         R.Top += Dy;
-    else if (!Top)
+        R.Bottom += Dy;
+    } else if (!Top) {
         R.Top += Dy / 2;
+        R.Bottom += Dy / 2;
+    }
     return R;
 }
 
 void TControl::FollowAnchors(std::int32_t ClientWidth, std::int32_t ClientHeight)
 {
-    const TBounds Next = AnchoredBounds(ClientWidth, ClientHeight);
+    const TRect Next = AnchoredBounds(ClientWidth, ClientHeight);
     if (Next == Bounds_)
         return;
     Bounds_ = Next;
@@ -103,8 +109,8 @@ void TLabel::Changed()
     if (!AutoSize_)
         return;
     const TSize Text = Peer_->TextSize();
-    const TBounds B = Bounds();
-    if (Text.Width != B.Width || Text.Height != B.Height)
+    const TRect B = Bounds();
+    if (Text.Width != B.Width() || Text.Height != B.Height())
         SetBounds(B.Left, B.Top, Text.Width, Text.Height);
 }
 

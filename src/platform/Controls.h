@@ -33,13 +33,13 @@ public:
     // Places the control in the client area as it is now; the anchors keep
     // its distances from there on.
     void SetBounds(std::int32_t Left, std::int32_t Top, std::int32_t Width, std::int32_t Height);
-    const TBounds& Bounds() const { return Bounds_; }
+    const TRect& Bounds() const { return Bounds_; }
     TAnchors Anchors() const { return Anchors_; }
     void SetAnchors(TAnchors Anchors) { Anchors_ = Anchors; }
 
     // The bounds that keep the anchored distances of the bounds last set, in a
     // client area of the new size.
-    TBounds AnchoredBounds(std::int32_t ClientWidth, std::int32_t ClientHeight) const;
+    TRect AnchoredBounds(std::int32_t ClientWidth, std::int32_t ClientHeight) const;
 
 protected:
     // Registers with Owner, which destroys the control with itself.
@@ -54,8 +54,8 @@ private:
     void FollowAnchors(std::int32_t ClientWidth, std::int32_t ClientHeight);
 
     TForm& Owner_;
-    TBounds Bounds_;
-    TBounds Anchored_;            // the bounds the anchors measure from
+    TRect Bounds_;
+    TRect Anchored_;            // the bounds the anchors measure from
     std::int32_t AnchorClientWidth_ = 0, AnchorClientHeight_ = 0;
     TAnchors Anchors_ = akLeft | akTop;
 };
@@ -136,7 +136,7 @@ protected:
 private:
     bool ReadOnly_ = false;
     std::int32_t MaxLength_ = 0;
-    TColor Color_ = 0xFF000005; // the system's window colour
+    TColor Color_ = clWindow;
     bool AutoSelect_ = true;
     std::int32_t TabOrder_ = 0;
     std::unique_ptr<backend::EditPeer> Peer_;

@@ -8,6 +8,7 @@
 #include "Controls.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 TForm::TForm(const char* ClassName) : Peer_(backend::Instance().CreateFormPeer(*this, ClassName))
 {
@@ -108,7 +109,21 @@ void TForm::Invalidate()
 
 kibu::Canvas& TForm::Canvas()
 {
-    return Peer_->Canvas();
+    if (PaintCanvas_ == nullptr)
+        throw std::logic_error("the form is drawn on only while it paints");
+    return *PaintCanvas_;
+}
+
+void TForm::SystemColorsChanged()
+{
+    TForm* Form = Application.MainForm();
+    if (Form == nullptr)
+        return;
+    Form->Peer_->ApplyColor();
+    Form->Peer_->ApplyFont();
+    for (const auto& Control : Form->Controls_)
+        Control->ParentChanged();
+    Form->Peer_->Invalidate();
 }
 
 void TForm::Adopt(TControl* Control)
@@ -153,10 +168,13 @@ void FormEvents::Resized(TForm& Form)
         Application.Call([&Form] { Form.FormResize(); });
 }
 
-void FormEvents::Paint(TForm& Form)
+void FormEvents::Paint(TForm& Form, kibu::Canvas& Canvas)
 {
-    if (Form.Created_)
-        Application.Call([&Form] { Form.FormPaint(); });
+    if (!Form.Created_)
+        return;
+    Form.PaintCanvas_ = &Canvas;
+    Application.Call([&Form] { Form.FormPaint(); });
+    Form.PaintCanvas_ = nullptr;
 }
 
 std::int32_t FormEvents::HitTest(TForm& Form, TPoint Screen, std::int32_t Default)

@@ -16,7 +16,12 @@ class TEdit;
 namespace backend {
 class FormPeer;
 struct FormEvents;
+struct SystemEvents;
 } // namespace backend
+
+namespace kibu {
+class Canvas;
+}
 
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
@@ -87,7 +92,8 @@ public:
     bool Visible() const;
     // Marks the whole client area for repainting.
     void Invalidate();
-    // The surface FormPaint draws on; drawing reaches the window only during a paint.
+    // The surface FormPaint draws on, lent by the window system for the length
+    // of a paint; asked for at any other time, it throws.
     kibu::Canvas& Canvas();
 
     // Runs the creation handler; called once the form and its controls exist.
@@ -133,6 +139,9 @@ private:
     friend class TControl;
     friend class TEdit;
     friend struct backend::FormEvents;
+    friend struct backend::SystemEvents;
+    // Every form takes the system's new colours, and repaints.
+    static void SystemColorsChanged();
     void Adopt(TControl* Control);
     // Controls follow their anchors to the new client size.
     void LayOutControls();
@@ -149,6 +158,7 @@ private:
     bool KeyPreview_ = false;
     bool DoubleBuffered_ = false;
     bool Created_ = false;
+    kibu::Canvas* PaintCanvas_ = nullptr;
     // Last: made once the values above are set.
     std::unique_ptr<backend::FormPeer> Peer_;
 };

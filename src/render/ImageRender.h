@@ -1,7 +1,7 @@
 #pragma once
 // Drawing into an image file, with the same canvas the window paints with.
 
-#include "Gauge.h"
+#include "Canvas.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,13 +4,13 @@
 // on and that becomes PNG bytes. The window layer paints with the same canvas;
 // kibu-info uses this floor alone, with no windows.
 //
-// The backend derives its canvas from kibu::Canvas (Gauge.h) and its picture
+// The backend derives its canvas from kibu::Canvas (Canvas.h) and its picture
 // from render::Picture, and defines render::MakePicture. A method it leaves
 // out stops its own MakePicture from compiling, with the compiler naming the
 // method; a missing MakePicture is named by the linker.
 
 #include "Font.h"
-#include "Gauge.h"
+#include "Canvas.h"
 
 #include <cstdint>
 #include <memory>

@@ -146,7 +146,7 @@ public:
     }
     void MoveTo(kibu::Point) override {}
     void LineTo(kibu::Point) override {}
-    kibu::Extent TextExtent(std::string_view Text) override
+    kibu::Size TextExtent(std::string_view Text) override
     {
         return {static_cast<std::int32_t>(Text.size()) * 6, 13};
     }

@@ -57,7 +57,7 @@ public:
     void FillRect(const Rect& R) override { Ops.push_back("FillRect" + Str(R) + State()); }
     void MoveTo(Point P) override { Ops.push_back("MoveTo" + Str(P)); }
     void LineTo(Point P) override { Ops.push_back("LineTo" + Str(P) + State()); }
-    kibu::Extent TextExtent(std::string_view Text) override
+    kibu::Size TextExtent(std::string_view Text) override
     {
         return {static_cast<std::int32_t>(Text.size()) * 6, TextHeight}; // 6 pixels a digit
     }

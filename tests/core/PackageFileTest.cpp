@@ -139,18 +139,6 @@ TEST(CheckPackageFile, FileLockedByAWriterFails)
     EXPECT_TRUE(CheckPackageFile(File.string(), Version));
 }
 
-TEST(CheckPackageFile, OneArgumentFormSetsTheProgramWideVersion)
-{
-    TempDir Dir;
-    Valid("1.10").WriteTo(Dir / "a");
-    kibu::Package = {};
-    EXPECT_TRUE(CheckPackageFile((Dir / "a").string()));
-    EXPECT_EQ(kibu::Package.PackageVersion, 266);
-    EXPECT_FALSE(CheckPackageFile((Dir / "missing").string()));
-    EXPECT_EQ(kibu::Package.PackageVersion, 266);
-    kibu::Package = {};
-}
-
 // --- Reading the fields -----------------------------------------------------
 
 PackageState StateOfVersion(std::uint16_t Version)

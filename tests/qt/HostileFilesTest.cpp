@@ -3,7 +3,6 @@
 
 #include "Application.h"
 #include "CaseName.h"
-#include "PackageState.h"
 #include "RizaVerurMain.h"
 #include "QtBackend.h"
 #include "WindowTestSupport.h"
@@ -169,7 +168,7 @@ std::vector<HostileCase> HostileCases()
          [](const fs::path&, TfrmMain& Form, const std::vector<std::string>& Shown) {
              EXPECT_TRUE(Shown.empty());
              EXPECT_EQ(Form.edKibuSum->Text(), "-2147483648");
-             EXPECT_EQ(kibu::Package.StageTotals,
+             EXPECT_EQ(Package.StageTotals,
                        (kibu::StageArray{INT32_MAX, INT32_MAX, INT32_MIN, -1, INT32_MAX, 0, 0}));
              EXPECT_FALSE(QtWidget(Form)->grab().isNull());
          }},
@@ -181,7 +180,7 @@ std::vector<HostileCase> HostileCases()
          true, "Zubba Kibu package V2.00",
          [](const fs::path&, TfrmMain& Form, const std::vector<std::string>&) {
              EXPECT_EQ(Form.edDayCount->Text(), "999");
-             EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 0, 0, 0, 0, 0, INT32_MIN}));
+             EXPECT_EQ(Package.StageTotals, (kibu::StageArray{0, 0, 0, 0, 0, 0, INT32_MIN}));
              EXPECT_FALSE(QtWidget(Form)->grab().isNull());
          }},
     };
@@ -204,11 +203,11 @@ std::vector<HostileCase> HostileCases()
 
 class HostileFilesTest : public testing::TestWithParam<HostileCase> {
 protected:
-    void SetUp() override { kibu::Package = {}; }
+    void SetUp() override { Package = {}; }
     void TearDown() override
     {
         Application.DestroyMainForm();
-        kibu::Package = {};
+        Package = {};
     }
 };
 
@@ -251,7 +250,7 @@ TEST(HostileFiles, FileLockedByAnotherProcess)
     CurrentDir Here(Dir.Path());
     ScriptedDialogs Dialogs;
     Dialogs.Answers.push_back(std::nullopt);
-    kibu::Package = {};
+    Package = {};
     Application.CreateForm(frmMain);
     Application.ShowMainForm();
     EXPECT_EQ(Dialogs.Shown, NotFound);
@@ -267,11 +266,11 @@ TEST(HostileFiles, FileReplacedBetweenTestAndRead)
     Valid200().WriteTo(Dir / Name);
     CurrentDir Here(Dir.Path());
     ScriptedDialogs Dialogs;
-    kibu::Package = {};
+    Package = {};
     Application.CreateForm(frmMain);
     int Tests = 0;
     frmMain->PackageCheck = [&Tests](const std::string& File) {
-        const bool Passed = kibu::CheckPackageFile(File);
+        const bool Passed = CheckPackageFile(File);
         if (++Tests == 2) {
             PackageImage::Valid("1.10", 82).WriteTo("replacement");
             fs::rename("replacement", File);
@@ -284,7 +283,7 @@ TEST(HostileFiles, FileReplacedBetweenTestAndRead)
     EXPECT_EQ(frmMain->Caption(), "Zubba Kibu package");
     EXPECT_FALSE(Application.Terminated());
     Application.DestroyMainForm();
-    kibu::Package = {};
+    Package = {};
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ public:
         QTest::keyClick(QApplication::focusWidget(), Backwards ? Qt::Key_Backtab : Qt::Key_Tab);
     }
 
-    TBounds SystemBounds(TControl& Control) override
+    TRect SystemBounds(TControl& Control) override
     {
         QWidget* Widget = nullptr;
         if (auto* Label = dynamic_cast<TLabel*>(&Control))
@@ -94,7 +95,7 @@ public:
         else if (auto* Area = dynamic_cast<TPictureArea*>(&Control))
             Widget = QtPictureArea(*Area);
         const QRect R = Widget != nullptr ? Widget->geometry() : QRect();
-        return {R.x(), R.y(), R.width(), R.height()};
+        return Bounds(R.x(), R.y(), R.width(), R.height());
     }
 
     TPoint ClientToScreen(TForm& Form, TPoint Client) override
@@ -119,15 +120,27 @@ public:
         return Accessible(Area)->text(QAccessible::Description).toStdString();
     }
 
-    TBounds AccessibleBounds(TPictureArea& Area) override
+    TRect AccessibleBounds(TPictureArea& Area) override
     {
         const QRect R = Accessible(Area)->rect();
-        return {R.x(), R.y(), R.width(), R.height()};
+        return Bounds(R.x(), R.y(), R.width(), R.height());
     }
 
     std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() override
     {
         return std::make_unique<QtAccessibleEvents>();
+    }
+
+    WindowImage Grab(TForm& Form) override
+    {
+        QApplication::processEvents();
+        const QImage Shot = QtWidget(Form)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        std::vector<std::uint32_t> Pixels;
+        Pixels.reserve(static_cast<std::size_t>(Shot.width()) * static_cast<std::size_t>(Shot.height()));
+        for (int Y = 0; Y < Shot.height(); ++Y)
+            for (int X = 0; X < Shot.width(); ++X)
+                Pixels.push_back(Shot.pixel(X, Y) & 0xFFFFFF);
+        return WindowImage(Shot.width(), Shot.height(), Shot.devicePixelRatio(), std::move(Pixels));
     }
 };
 

@@ -56,7 +56,7 @@ protected:
 TEST_F(QtWindowPaint, WindowPaintsTheLoadedPackage)
 {
     Application.ShowMainForm();
-    ASSERT_EQ(kibu::Package.StageTotals, SamplePackage.Totals);
+    ASSERT_EQ(Package.StageTotals, SamplePackage.Totals);
     const std::uint32_t FormColor = Rgb(ColorToRGB(Form->Color()));
     const int Scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR") : 1;
     EXPECT_EQ(Window->devicePixelRatio(), Scale);

@@ -10,7 +10,7 @@ namespace kibu::test {
 
 class QtWindowFixture : public WindowFixture {
 protected:
-    explicit QtWindowFixture(PackageImage Package) : WindowFixture(std::move(Package)) {}
+    explicit QtWindowFixture(PackageImage Image) : WindowFixture(std::move(Image)) {}
 
     void SetUp() override
     {

@@ -4,7 +4,6 @@
 // backend's driver.
 
 #include "Application.h"
-#include "PackageState.h"
 #include "PackageWriter.h"
 #include "RizaVerurMain.h"
 #include "WindowDriver.h"
@@ -19,11 +18,11 @@ namespace kibu::test {
 
 class WindowFixture : public testing::Test {
 protected:
-    explicit WindowFixture(PackageImage Package) : Package_(std::move(Package)) {}
+    explicit WindowFixture(PackageImage Image) : Package_(std::move(Image)) {}
 
     void SetUp() override
     {
-        kibu::Package = {};
+        Package = {};
         Package_.WriteTo(Dir / "DIVODODA.DAT");
         Here = std::make_unique<CurrentDir>(Dir.Path());
         Application.CreateForm(frmMain);
@@ -32,7 +31,7 @@ protected:
     void TearDown() override
     {
         Application.DestroyMainForm();
-        kibu::Package = {};
+        Package = {};
     }
 
     void ShowAndActivate() { Driver().ShowAndActivate(*Form); }

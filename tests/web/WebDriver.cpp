@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // clang-format off
 // Asks the runner for Request (JSON); its answer is kept for KibuHostAnswer*.
@@ -44,6 +46,18 @@ EM_JS(int, KibuMinimum, (int Element, int Part), {
 EM_JS(void, KibuSelectAll, (int Element), { Module.kibuElements[Element].select(); });
 EM_JS(void, KibuFocus, (int Element), { Module.kibuElements[Element].focus(); });
 EM_JS(int, KibuFaceOf, (int Form), { return Module.kibuPage.face(Form); });
+EM_JS(int, KibuCanvasSize, (int Face, int Part), {
+    const canvas = Module.kibuElements[Face];
+    return Part === 0 ? canvas.width : canvas.height;
+});
+// The canvas's pixels as 0xRRGGBB, row by row, into To.
+EM_JS(void, KibuCanvasPixels, (int Face, std::uint32_t* To), {
+    const canvas = Module.kibuElements[Face];
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const out = HEAPU32.subarray(To >> 2, (To >> 2) + canvas.width * canvas.height);
+    for (let i = 0; i < out.length; ++i)
+        out[i] = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
+});
 // Changes to the name and the description of picture areas, from now on.
 EM_JS(int, KibuListen, (), {
     const log = { records: [], observer: null };
@@ -121,9 +135,9 @@ int Face(TForm& Form)
     return KibuFaceOf(WebForm(Form).Element());
 }
 
-TBounds Rect(int Element)
+TRect Rect(int Element)
 {
-    return {KibuRect(Element, 0), KibuRect(Element, 1), KibuRect(Element, 2), KibuRect(Element, 3)};
+    return kibu::Bounds(KibuRect(Element, 0), KibuRect(Element, 1), KibuRect(Element, 2), KibuRect(Element, 3));
 }
 
 // One of the texts the browser's accessibility tree gives the control's element.
@@ -154,12 +168,18 @@ private:
 
 class WebDriver final : public WindowDriver {
 public:
+    // The form takes the browser window's size when shown: the browser window
+    // is made the size that gives the form the client size it had before,
+    // as a desktop window opens at its own.
     void ShowAndActivate(TForm& Form) override
     {
+        const int Width = Form.ClientWidth(), Height = Form.ClientHeight();
         Application.ShowMainForm();
         Host(R"({"do": "activate"})");
         Settle();
         EXPECT_TRUE(Form.Visible());
+        if (Width > 0 && Height > 0)
+            Resize(Form, Width, Height);
     }
 
     // The browser window's inner size less the page around the face is its
@@ -167,9 +187,9 @@ public:
     // face kept at its least size has scroll bars around it, say).
     void Resize(TForm& Form, int Width, int Height) override
     {
-        TBounds Now = Rect(Face(Form));
+        TRect Now = Rect(Face(Form));
         for (int Attempt = 0; Attempt < 4; ++Attempt) {
-            const int FrameWidth = KibuViewport(0) - Now.Width, FrameHeight = KibuViewport(1) - Now.Height;
+            const int FrameWidth = KibuViewport(0) - Now.Width(), FrameHeight = KibuViewport(1) - Now.Height();
             Host("{\"do\": \"resize\", \"width\": " + std::to_string(std::max(Width + FrameWidth, 1)) +
                  ", \"height\": " + std::to_string(std::max(Height + FrameHeight, 1)) + "}");
             // The page lays itself out for the new size at its next frames.
@@ -181,7 +201,7 @@ public:
             Now = Rect(Face(Form));
         }
         ADD_FAILURE() << "asked for " << Width << "x" << Height << ": the viewport is " << KibuViewport(0) << "x"
-                      << KibuViewport(1) << ", the face " << Now.Width << "x" << Now.Height;
+                      << KibuViewport(1) << ", the face " << Now.Width() << "x" << Now.Height();
     }
 
     TSize MinimumClientSize(TForm& Form) override
@@ -201,7 +221,7 @@ public:
 
     void Click(TEdit& Box, TPoint At) override
     {
-        const TBounds B = Rect(WebEdit(Box).Element());
+        const TRect B = Rect(WebEdit(Box).Element());
         Host("{\"do\": \"click\", \"x\": " + std::to_string(B.Left + At.X) + ", \"y\": " + std::to_string(B.Top + At.Y) +
              "}");
         Settle();
@@ -214,36 +234,49 @@ public:
     }
 
     // Where the page has put the control, from the face's corner.
-    TBounds SystemBounds(TControl& Control) override
+    TRect SystemBounds(TControl& Control) override
     {
-        const TBounds Client = Rect(Face(Control.Owner()));
-        const TBounds Shown = Rect(ElementOf(Control));
-        return {Shown.Left - Client.Left, Shown.Top - Client.Top, Shown.Width, Shown.Height};
+        const TRect Client = Rect(Face(Control.Owner()));
+        const TRect Shown = Rect(ElementOf(Control));
+        return kibu::Bounds(Shown.Left - Client.Left, Shown.Top - Client.Top, Shown.Width(), Shown.Height());
     }
 
     // A page's "screen" is the browser window's viewport.
     TPoint ClientToScreen(TForm& Form, TPoint Client) override
     {
-        const TBounds Face = Rect(KibuFaceOf(WebForm(Form).Element()));
-        return {Face.Left + Client.X, Face.Top + Client.Y};
+        const TRect Shown = Rect(KibuFaceOf(WebForm(Form).Element()));
+        return {Shown.Left + Client.X, Shown.Top + Client.Y};
     }
 
     std::string AccessibleName(TControl& Control) override { return Accessible(Control, "name"); }
     std::string AccessibleDescription(TPictureArea& Area) override { return Accessible(Area, "description"); }
     std::string AccessibleValue(TEdit& Box) override { return Accessible(Box, "value"); }
 
-    TBounds AccessibleBounds(TPictureArea& Area) override
+    TRect AccessibleBounds(TPictureArea& Area) override
     {
         const std::string Box = Accessible(Area, "bounds");
-        TBounds B;
-        if (std::sscanf(Box.c_str(), "%d %d %d %d", &B.Left, &B.Top, &B.Width, &B.Height) != 4)
+        int Left = 0, Top = 0, Width = 0, Height = 0;
+        if (std::sscanf(Box.c_str(), "%d %d %d %d", &Left, &Top, &Width, &Height) != 4)
             ADD_FAILURE() << "no bounds: " << Box;
-        return B;
+        return kibu::Bounds(Left, Top, Width, Height);
     }
 
     std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() override
     {
         return std::make_unique<WebAccessibleEvents>();
+    }
+
+    // The face's canvas once the paints that are due have been made: its
+    // device pixels, as many per pixel of the form as it has.
+    WindowImage Grab(TForm& Form) override
+    {
+        Settle();
+        const int Canvas = Face(Form);
+        const int Width = KibuCanvasSize(Canvas, 0), Height = KibuCanvasSize(Canvas, 1);
+        std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+        KibuCanvasPixels(Canvas, Pixels.data());
+        const double Ratio = Form.ClientWidth() > 0 ? static_cast<double>(Width) / Form.ClientWidth() : 1;
+        return WindowImage(Width, Height, Ratio, std::move(Pixels));
     }
 
     std::string CannotKeep(WindowRule Rule) override

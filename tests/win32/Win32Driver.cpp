@@ -109,7 +109,7 @@ public:
         SetKeyboardState(Keys);
     }
 
-    TBounds SystemBounds(TControl& Control) override
+    TRect SystemBounds(TControl& Control) override
     {
         auto* Box = dynamic_cast<TEdit*>(&Control);
         if (Box == nullptr)
@@ -117,7 +117,7 @@ public:
         RECT R{};
         GetWindowRect(Win32Handle(*Box), &R);
         MapWindowPoints(nullptr, Win32Handle(Box->Owner()), reinterpret_cast<POINT*>(&R), 2);
-        return {R.left, R.top, R.right - R.left, R.bottom - R.top};
+        return {R.left, R.top, R.right, R.bottom};
     }
 
     TPoint ClientToScreen(TForm& Form, TPoint Client) override
@@ -139,18 +139,36 @@ public:
 
     std::string AccessibleValue(TEdit& Box) override { return AccessibleText(Box, &IAccessible::get_accValue); }
 
-    TBounds AccessibleBounds(TPictureArea& Area) override
+    TRect AccessibleBounds(TPictureArea& Area) override
     {
         const Com<IAccessible> Client = ClientObject(Win32Handle(Area.Owner()));
         LONG Left = 0, Top = 0, Width = 0, Height = 0;
         if (!Client || Client->accLocation(&Left, &Top, &Width, &Height, ChildId(AccessibleChildId(Area))) != S_OK)
             return {};
-        return {Left, Top, Width, Height};
+        return Bounds(Left, Top, Width, Height);
     }
 
     std::unique_ptr<AccessibleEvents> ListenToAccessibleEvents() override
     {
         return std::make_unique<Win32AccessibleEvents>();
+    }
+
+    // Painted on request into a bitmap, as the taskbar's thumbnail is: the
+    // screen itself may hold other test programs' windows over this one.
+    WindowImage Grab(TForm& Form) override
+    {
+        const HBITMAP Picture = WindowPicture(Win32Handle(Form), 1 << 15, 1 << 15);
+        if (Picture == nullptr)
+            return {};
+        DIBSECTION Dib{};
+        GetObjectW(Picture, sizeof Dib, &Dib);
+        const int Width = Dib.dsBm.bmWidth, Height = Dib.dsBm.bmHeight;
+        const auto* Bits = static_cast<const std::uint32_t*>(Dib.dsBm.bmBits);
+        std::vector<std::uint32_t> Pixels(Bits, Bits + static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+        for (std::uint32_t& Pixel : Pixels)
+            Pixel &= 0xFFFFFF;
+        DeleteObject(Picture);
+        return WindowImage(Width, Height, 1, std::move(Pixels));
     }
 };
 

@@ -91,14 +91,14 @@ TEST_F(Win32WindowTest, LabelsFitInTheSystemsFont)
     const HGDIOBJ Old = SelectObject(Dc, Win32Form(*Form).Font);
     for (TLabel* Label : {Form->lblKibuSum, Form->lblDayCount}) {
         const std::wstring Text = Wide(Label->Caption());
-        RECT Box{0, 0, Label->Bounds().Width, 0};
+        RECT Box{0, 0, Label->Bounds().Width(), 0};
         DrawTextW(Dc, Text.c_str(), -1, &Box, DT_CALCRECT | DT_WORDBREAK);
-        EXPECT_LE(Box.bottom, Label->Bounds().Height) << Label->Caption();
-        EXPECT_LE(Box.right, Label->Bounds().Width) << Label->Caption();
+        EXPECT_LE(Box.bottom, Label->Bounds().Height()) << Label->Caption();
+        EXPECT_LE(Box.right, Label->Bounds().Width()) << Label->Caption();
     }
     SIZE Days{};
     GetTextExtentPoint32W(Dc, L"days", 4, &Days);
-    EXPECT_EQ(Form->Label1->Bounds().Width, Days.cx) << "sized to its text";
+    EXPECT_EQ(Form->Label1->Bounds().Width(), Days.cx) << "sized to its text";
     SelectObject(Dc, Old);
     ReleaseDC(Window, Dc);
 }
@@ -483,8 +483,8 @@ TEST_F(Win32AccessibleTest, AnEventLeadsToTheNewDescription)
     const Com<IAccessible> Client = ClientObject();
     ASSERT_TRUE(Client);
     Recorder.Take(Window);
-    kibu::Package.DaysOpen = 31;
-    kibu::Package.BatchCounts = {8, 12, 0, 0, 23};
+    Package.DaysOpen = 31;
+    Package.BatchCounts = {8, 12, 0, 0, 23};
     Form->DistributeStages();
     EXPECT_EQ(Recorder.Take(Window),
               (std::vector<WinEvent>{{EVENT_OBJECT_DESCRIPTIONCHANGE, Window, OBJID_CLIENT, GaugeId}}));

@@ -1,7 +1,6 @@
 // The two counters and the stage totals as the window fills them on show.
 
 #include "Application.h"
-#include "PackageState.h"
 #include "RizaVerurMain.h"
 #include "WindowTestSupport.h"
 
@@ -13,11 +12,11 @@ using namespace kibu::test;
 
 class CountersTest : public testing::Test {
 protected:
-    void SetUp() override { kibu::Package = {}; }
+    void SetUp() override { Package = {}; }
     void TearDown() override
     {
         Application.DestroyMainForm();
-        kibu::Package = {};
+        Package = {};
     }
 
     // Shows a window on a 2.00 package holding Count and Date, at a fixed moment.
@@ -44,17 +43,17 @@ TEST_F(CountersTest, ShowsCountAndDaysAndSpreadsTheStages)
     EXPECT_TRUE(Dialogs.Shown.empty());
     EXPECT_EQ(frmMain->edKibuSum->Text(), "31");
     EXPECT_EQ(frmMain->edDayCount->Text(), "10");
-    EXPECT_EQ(kibu::Package.DaysOpen, 10);
-    EXPECT_EQ(kibu::Package.OpenDateText, "") << "emptied once used";
-    EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
+    EXPECT_EQ(Package.DaysOpen, 10);
+    EXPECT_EQ(Package.OpenDateText, "") << "emptied once used";
+    EXPECT_EQ(Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
     EXPECT_EQ(ClockReadings, 1);
 
     // A second refresh without a new load reads no clock and gives the same.
-    kibu::Package.StageTotals = {};
+    Package.StageTotals = {};
     frmMain->RefreshCounters();
     EXPECT_EQ(ClockReadings, 1);
     EXPECT_EQ(frmMain->edDayCount->Text(), "10");
-    EXPECT_EQ(kibu::Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
+    EXPECT_EQ(Package.StageTotals, (kibu::StageArray{0, 1, 0, 2, 28, 0, 0}));
 }
 
 TEST_F(CountersTest, NumbersAreShownWhole)
@@ -64,7 +63,7 @@ TEST_F(CountersTest, NumbersAreShownWhole)
         EXPECT_EQ(frmMain->edKibuSum->Text(), Shown);
         EXPECT_EQ(frmMain->edDayCount->Text(), "0");
         Application.DestroyMainForm();
-        kibu::Package = {};
+        Package = {};
     }
 }
 
@@ -86,27 +85,27 @@ TEST_F(CountersTest, BadDateStopsAfterTheCount)
         EXPECT_EQ(frmMain->Caption(), "Zubba Kibu package V2.00");
         EXPECT_EQ(frmMain->edKibuSum->Text(), "31") << "done before the error";
         EXPECT_EQ(frmMain->edDayCount->Text(), "");
-        EXPECT_EQ(kibu::Package.DaysOpen, 0);
-        EXPECT_EQ(kibu::Package.OpenDateText, R.Date);
-        EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
+        EXPECT_EQ(Package.DaysOpen, 0);
+        EXPECT_EQ(Package.OpenDateText, R.Date);
+        EXPECT_EQ(Package.StageTotals, kibu::StageArray{});
         EXPECT_FALSE(Application.Terminated());
         EXPECT_TRUE(frmMain->Visible());
         Application.DestroyMainForm();
-        kibu::Package = {};
+        Package = {};
     }
 }
 
 TEST_F(CountersTest, NothingHappensWithoutAPackage)
 {
     Application.CreateForm(frmMain);
-    kibu::Package.OpenDateText = "2026.12.06";
-    kibu::Package.BatchCounts = {1, 2, 3, 4, 5};
-    kibu::Package.PackageVersion = kibu::Version200;
+    Package.OpenDateText = "2026.12.06";
+    Package.BatchCounts = {1, 2, 3, 4, 5};
+    Package.PackageVersion = kibu::Version200;
     frmMain->RefreshCounters();
     EXPECT_EQ(frmMain->edKibuSum->Text(), "");
     EXPECT_EQ(frmMain->edDayCount->Text(), "");
-    EXPECT_EQ(kibu::Package.OpenDateText, "2026.12.06");
-    EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
+    EXPECT_EQ(Package.OpenDateText, "2026.12.06");
+    EXPECT_EQ(Package.StageTotals, kibu::StageArray{});
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "CaseName.h"
 #include "FileStream.h"
-#include "PackageState.h"
 #include "RizaVerurMain.h"
 #include "WindowTestSupport.h"
 
@@ -74,11 +73,11 @@ void PrintTo(const LoadCase& C, std::ostream* Out) { *Out << C.Name; }
 
 class LoadPackageTest : public testing::TestWithParam<LoadCase> {
 protected:
-    void SetUp() override { kibu::Package = {}; }
+    void SetUp() override { Package = {}; }
     void TearDown() override
     {
         Application.DestroyMainForm();
-        kibu::Package = {};
+        Package = {};
     }
 };
 
@@ -101,7 +100,7 @@ TEST_P(LoadPackageTest, Scenario)
     int Tests = 0;
     if (C.RemoveAfterSecondTest) {
         frmMain->PackageCheck = [&Tests](const std::string& Name) {
-            const bool Passed = kibu::CheckPackageFile(Name);
+            const bool Passed = CheckPackageFile(Name);
             if (++Tests == 2)
                 fs::remove(Name);
             return Passed;
@@ -121,7 +120,7 @@ TEST_P(LoadPackageTest, Scenario)
     if (!C.Loaded) {
         EXPECT_EQ(frmMain->edKibuSum->Text(), "");
         EXPECT_EQ(frmMain->edDayCount->Text(), "");
-        EXPECT_EQ(kibu::Package.StageTotals, kibu::StageArray{});
+        EXPECT_EQ(Package.StageTotals, kibu::StageArray{});
     }
     for (const auto& [Name, Image] : C.Files) {
         if (fs::exists(InDir(Name))) {
@@ -138,16 +137,29 @@ TEST(LoadPackage, ReadsTheFieldsOfA200File)
     PackageImage::Valid("2.00", 128).Fields(-1, "0000.00.00", {10, -20, 30, 40, 0x7FFFFFFF}).WriteTo(Dir / "DIVODODA.DAT");
     CurrentDir Here(Dir.Path());
     ScriptedDialogs Dialogs;
-    kibu::Package = {};
+    Package = {};
     Application.CreateForm(frmMain);
     frmMain->LoadPackage();
-    EXPECT_EQ(kibu::Package.PackageVersion, 512);
-    EXPECT_EQ(kibu::Package.FruitCount, -1);
-    EXPECT_EQ(kibu::Package.OpenDateText, "0000.00.00");
-    EXPECT_EQ(kibu::Package.BatchCounts, (kibu::BatchArray{10, -20, 30, 40, 0x7FFFFFFF}));
+    EXPECT_EQ(Package.PackageVersion, 512);
+    EXPECT_EQ(Package.FruitCount, -1);
+    EXPECT_EQ(Package.OpenDateText, "0000.00.00");
+    EXPECT_EQ(Package.BatchCounts, (kibu::BatchArray{10, -20, 30, 40, 0x7FFFFFFF}));
     EXPECT_TRUE(Dialogs.Shown.empty());
     Application.DestroyMainForm();
-    kibu::Package = {};
+    Package = {};
+}
+
+// The window unit's file test keeps the version it read in the package state.
+TEST(CheckPackageFile, SetsThePackageVersion)
+{
+    TempDir Dir;
+    PackageImage::Valid("1.10").WriteTo(Dir / "a");
+    Package = {};
+    EXPECT_TRUE(CheckPackageFile(Utf8(Dir / "a")));
+    EXPECT_EQ(Package.PackageVersion, 266);
+    EXPECT_FALSE(CheckPackageFile(Utf8(Dir / "missing")));
+    EXPECT_EQ(Package.PackageVersion, 266);
+    Package = {};
 }
 
 // The termination request is posted: the loop that starts after it ends at once.

@@ -2,12 +2,15 @@
 // boxes, the focus and selections, and the gauge as assistive technology
 // reads it. Written against the platform's classes and the backend's driver.
 
+#include "Backend.h"
 #include "Gauge.h"
+#include "GaugeSamples.h"
 #include "StageDescriptions.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,11 +23,11 @@ protected:
     WindowTest() : WindowFixture(PackageImage::Valid("2.00").Fields(1234, "0000.00.00", {10, 20, 0, 30, 5})) {}
 
     // The dial on the screen.
-    TBounds DialOnScreen()
+    TRect DialOnScreen()
     {
-        const kibu::Rect Dial = kibu::gauge::ComputeGeometry(Form->ClientWidth(), Form->ClientHeight()).Dial;
+        const TRect Dial = kibu::gauge::ComputeGeometry(Form->ClientWidth(), Form->ClientHeight()).Dial;
         const TPoint TopLeft = Driver().ClientToScreen(*Form, {Dial.Left, Dial.Top});
-        return {TopLeft.X, TopLeft.Y, Dial.Right - Dial.Left, Dial.Bottom - Dial.Top};
+        return Bounds(TopLeft.X, TopLeft.Y, Dial.Width(), Dial.Height());
     }
 };
 
@@ -64,6 +67,13 @@ TEST(FormEvents, HandlersWaitForTheFormsCreation)
     EXPECT_GE(Form.Resizes, 1) << "and then they do";
 }
 
+// The form is drawn on only while the window system paints it.
+TEST(FormEvents, TheCanvasIsLentOnlyForAPaint)
+{
+    HandlerCount Form;
+    EXPECT_THROW(Form.Canvas(), std::logic_error);
+}
+
 TEST_F(WindowTest, StartsAsDesigned)
 {
     EXPECT_EQ(Form->Caption(), "Zubba Kibu package");
@@ -98,7 +108,7 @@ TEST_F(WindowTest, LabelsNameTheirBoxes)
         EXPECT_FALSE(Label->AutoSize()) << Label->Caption();
     }
     EXPECT_TRUE(Form->Label1->AutoSize());
-    EXPECT_GT(Form->Label1->Bounds().Width, 0) << "sized to its text";
+    EXPECT_GT(Form->Label1->Bounds().Width(), 0) << "sized to its text";
 }
 
 // Left-anchored controls keep their left, right-anchored ones their right
@@ -108,16 +118,16 @@ TEST_F(WindowTest, BottomRowFollowsItsAnchors)
     ShowAndActivate();
     struct Row {
         TControl* Control;
-        TBounds Design;
+        TRect Design;
         bool Right;
     };
-    const TBounds Days = Form->Label1->Bounds();
+    const TRect Days = Form->Label1->Bounds();
     const Row Rows[] = {
-        {Form->lblKibuSum, {8, 296, 102, 26}, false},
-        {Form->edKibuSum, {120, 300, 33, 21}, false},
-        {Form->lblDayCount, {158, 296, 107, 26}, true},
-        {Form->edDayCount, {274, 300, 33, 21}, true},
-        {Form->Label1, {312, 304, Days.Width, Days.Height}, true},
+        {Form->lblKibuSum, Bounds(8, 296, 102, 26), false},
+        {Form->edKibuSum, Bounds(120, 300, 33, 21), false},
+        {Form->lblDayCount, Bounds(158, 296, 107, 26), true},
+        {Form->edDayCount, Bounds(274, 300, 33, 21), true},
+        {Form->Label1, Bounds(312, 304, Days.Width(), Days.Height()), true},
     };
     const TSize Least = Driver().MinimumClientSize(*Form);
     EXPECT_EQ(Least, (TSize{352, 246})) << "the starting width; 280 less the design's frame";
@@ -127,8 +137,8 @@ TEST_F(WindowTest, BottomRowFollowsItsAnchors)
         ASSERT_EQ(Form->ClientHeight(), H);
         const int Dx = W - 352, Dy = H - 326;
         for (const Row& R : Rows) {
-            const TBounds Expected{R.Design.Left + (R.Right ? Dx : 0), R.Design.Top + Dy, R.Design.Width,
-                                   R.Design.Height};
+            const TRect Expected = Bounds(R.Design.Left + (R.Right ? Dx : 0), R.Design.Top + Dy,
+                                          R.Design.Width(), R.Design.Height());
             EXPECT_EQ(R.Control->Bounds(), Expected) << "control " << (&R - Rows) << " at " << W << "x" << H;
             EXPECT_EQ(Driver().SystemBounds(*R.Control), Expected)
                 << "control " << (&R - Rows) << " on the system at " << W << "x" << H;
@@ -214,6 +224,36 @@ TEST_F(WindowTest, ResizeClearsTheSelections)
     EXPECT_EQ(Form->edDayCount->Text(), "0");
 }
 
+// What the window shows: the gauge of the package's stages over a face of the
+// form's colour, at the design size and after a resize.
+TEST_F(WindowTest, ShowsTheGaugeOverTheFace)
+{
+    ShowAndActivate();
+    const std::uint32_t Face = Rgb(ColorToRGB(Form->Color()));
+    for (const auto& [W, H] : {std::pair{352, 326}, {640, 480}}) {
+        Driver().Resize(*Form, W, H);
+        ASSERT_EQ(Form->ClientWidth(), W);
+        const WindowImage Shown = Driver().Grab(*Form);
+        ASSERT_EQ(Shown.width(), static_cast<int>(W * Shown.devicePixelRatio()));
+        EXPECT_EQ(GaugeMismatches(Shown, W, H, SamplePackage, Face), std::vector<std::string>{}) << W << "x" << H;
+    }
+}
+
+// A new colour scheme of the system (dark, high contrast) reaches the face and
+// the gauge's hub at once.
+TEST_F(WindowTest, NewSystemColoursRepaintTheFace)
+{
+    ShowAndActivate();
+    const backend::SystemColors Before{ColorToRGB(clWindow), ColorToRGB(clWindowText), ColorToRGB(clBtnFace)};
+    backend::SystemColors Dark = Before;
+    Dark.BtnFace = kibu::RGBValue(50, 50, 50);
+    backend::SystemEvents::ColorsChanged(Dark);
+    const WindowImage Shown = Driver().Grab(*Form);
+    backend::SystemEvents::ColorsChanged(Before);
+    EXPECT_EQ(Shown.pixel(2, 2) & 0xFFFFFF, 0x323232u) << "the face";
+    EXPECT_EQ(GaugeMismatches(Shown, 352, 326, SamplePackage, 0x323232), std::vector<std::string>{});
+}
+
 TEST_F(WindowTest, GaugeIsNamedAndDescribedForScreenReaders)
 {
     ShowAndActivate();
@@ -242,9 +282,9 @@ TEST_F(WindowTest, DescriptionChangesAreAnnouncedOnce)
     const auto Events = Driver().ListenToAccessibleEvents();
     Events->Take(Gauge);
     for (const StageDescription& Row : StageDescriptions) {
-        kibu::Package.PackageVersion = Row.Version;
-        kibu::Package.DaysOpen = Row.DaysOpen;
-        kibu::Package.BatchCounts = Row.Batches;
+        Package.PackageVersion = Row.Version;
+        Package.DaysOpen = Row.DaysOpen;
+        Package.BatchCounts = Row.Batches;
         Form->DistributeStages();
         EXPECT_EQ(Driver().AccessibleDescription(Gauge), Row.Text) << Row.Name;
         const AccessibleEvents::Counts Told = Events->Take(Gauge);
@@ -262,9 +302,7 @@ TEST_F(WindowTest, GaugeBoundsAreTheDialOnScreen)
     for (const auto& [W, H] : {std::pair{352, 326}, {640, 480}, {Least.Width, Least.Height}, {700, 260}}) {
         Driver().Resize(*Form, W, H);
         ASSERT_EQ(Form->ClientHeight(), H);
-        const kibu::Rect Dial = kibu::gauge::ComputeGeometry(W, H).Dial;
-        EXPECT_EQ(Form->pbGauge->Bounds(), (TBounds{Dial.Left, Dial.Top, Dial.Right - Dial.Left, Dial.Bottom - Dial.Top}))
-            << W << "x" << H;
+        EXPECT_EQ(Form->pbGauge->Bounds(), kibu::gauge::ComputeGeometry(W, H).Dial) << W << "x" << H;
         EXPECT_EQ(Driver().AccessibleBounds(*Form->pbGauge), DialOnScreen()) << W << "x" << H;
     }
 }

@@ -1,7 +1,6 @@
 // The Qt backend as a whole: the toolkit's application object, its loop, the
 // system's colours and dialogs, and the windows of the platform's classes.
 
-#include "Application.h"
 #include "QtBackend.h"
 
 #include <QApplication>
@@ -21,6 +20,9 @@ int QtArgc = 1;
 char QtProgramName[] = "rizaverur";
 char* QtArgv[] = {QtProgramName, nullptr};
 
+QString Title;
+const bool* LoopTerminated = nullptr;
+
 class TQtBackend final : public backend::Backend {
 public:
     void Initialize() override
@@ -34,6 +36,7 @@ public:
         // entry, its name and its icon by it.
         QGuiApplication::setDesktopFileName(QStringLiteral(KIBU_APP_ID));
         InstallAccessibleRoles();
+        HandInQtColors();
         // The program's icon, by the name its resources give it; every window shows it.
         // Read as the PNGs they are: left to guess, Qt loads and asks every image
         // format plugin first.
@@ -54,13 +57,15 @@ public:
 
     void Finalize() override { Qt_.reset(); }
 
-    void ApplyApplicationTitle() override
-    {
-        if (TForm* Main = Application.MainForm())
-            QtWidget(*Main)->setWindowIconText(FromUtf8(Application.Title()));
-    }
+    // Shown as the icon text of windows made from here on.
+    void ApplyApplicationTitle(const std::string& Text) override { Title = FromUtf8(Text); }
 
-    void RunLoop() override { QApplication::exec(); }
+    void RunLoop(const bool& Terminated) override
+    {
+        LoopTerminated = &Terminated;
+        QApplication::exec();
+        LoopTerminated = nullptr;
+    }
 
     void WakeLoop() override
     {
@@ -68,20 +73,10 @@ public:
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [] {
-                if (Application.Terminated())
+                if (LoopTerminated != nullptr && *LoopTerminated)
                     QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);
-    }
-
-    kibu::ColorValue SystemColor(TColor Color) override
-    {
-        const QPalette Colors = QApplication::palette();
-        switch (Color) {
-        case clBtnFace: return FromQColor(Colors.color(QPalette::Window));
-        case clWindowText: return FromQColor(Colors.color(QPalette::WindowText));
-        default: return FromQColor(Colors.color(QPalette::Base));
-        }
     }
 
     TUserDialogs& SystemDialogs() override { return QtDialogs(); }
@@ -110,6 +105,19 @@ private:
 };
 
 } // namespace
+
+const QString& QtApplicationTitle()
+{
+    return Title;
+}
+
+void HandInQtColors()
+{
+    const QPalette Colors = QApplication::palette();
+    backend::SystemEvents::ColorsChanged({FromQColor(Colors.color(QPalette::Base)),
+                                          FromQColor(Colors.color(QPalette::WindowText)),
+                                          FromQColor(Colors.color(QPalette::Window))});
+}
 
 backend::Backend& backend::Instance()
 {

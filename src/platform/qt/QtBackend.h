@@ -39,7 +39,6 @@ public:
     void SetClientSize(std::int32_t Width, std::int32_t Height) override;
     bool Visible() const override;
     void Invalidate() override;
-    kibu::Canvas& Canvas() override;
     void CentreOnDesktop() override;
     void Show() override;
 
@@ -156,6 +155,11 @@ void SetX11IconName(QWidget& Window);
 // Asks the window manager for the window menu at Local (the window's own
 // pixels), as a right-click on the caption does; false where it offers none.
 bool ShowX11WindowMenu(QWidget& Window, QPointF Local, int DeviceId);
+
+// The title windows show as their icon text, as the application was given it.
+const QString& QtApplicationTitle();
+// Hands the application palette's colours in as the system's.
+void HandInQtColors();
 
 // The file-open dialog and the message box (QtDialogs.cpp, QtOpenDialog.cpp).
 TUserDialogs& QtDialogs();

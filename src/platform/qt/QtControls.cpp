@@ -37,9 +37,9 @@ QWidget* FaceOf(TControl& Control)
     return QtWidget(Control.Owner());
 }
 
-void PlaceWidget(QWidget& Widget, const TBounds& B)
+void PlaceWidget(QWidget& Widget, const TRect& B)
 {
-    Widget.setGeometry(B.Left, B.Top, B.Width, B.Height);
+    Widget.setGeometry(B.Left, B.Top, B.Width(), B.Height());
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // The form's window over a QWidget: events to the form, properties to Qt's settings.
 
-#include "Application.h"
 #include "QtBackend.h"
 
 #include <QAccessible>
@@ -60,7 +59,7 @@ TShiftState ShiftState(Qt::KeyboardModifiers Modifiers)
 TQtForm::TQtForm(TForm& Form) : QWidget(nullptr), Owner(Form)
 {
     setAutoFillBackground(true); // the handler gets a face already filled with the form's colour
-    setWindowIconText(FromUtf8(Application.Title()));
+    setWindowIconText(QtApplicationTitle());
 }
 
 void TQtForm::ApplyCaption()
@@ -138,11 +137,6 @@ void TQtForm::Invalidate()
     update();
 }
 
-kibu::Canvas& TQtForm::Canvas()
-{
-    return Canvas_;
-}
-
 void TQtForm::CentreOnDesktop()
 {
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
@@ -171,7 +165,7 @@ void TQtForm::paintEvent(QPaintEvent*)
 {
     QPainter Painter(this);
     Canvas_.Begin(Painter, font(), palette().color(QPalette::WindowText));
-    backend::FormEvents::Paint(Owner);
+    backend::FormEvents::Paint(Owner, Canvas_);
     Canvas_.End();
 }
 
@@ -249,6 +243,8 @@ void TQtForm::closeEvent(QCloseEvent* Event)
 bool TQtForm::event(QEvent* Event)
 {
     const bool Result = QWidget::event(Event);
+    if (Event->type() == QEvent::ApplicationPaletteChange)
+        HandInQtColors();
     if (Event->type() == QEvent::WinIdChange || Event->type() == QEvent::IconTextChange)
         SetX11IconName(*this);
     return Result;

@@ -1,7 +1,6 @@
 // The browser backend as a whole: the page's loop, the application title, the
 // system's colours and dialogs, and the elements of the platform's classes.
 
-#include "Application.h"
 #include "WebBackend.h"
 
 #include <emscripten.h>
@@ -17,12 +16,22 @@ EM_JS(void, KibuWake, (), { Module.kibuPage.wake(); });
 EM_JS(void, KibuApplicationTitle, (const char* Text), { Module.kibuPage.title(UTF8ToString(Text)); });
 EM_JS(void, KibuClosed, (const char* Title), { Module.kibuPage.closed(UTF8ToString(Title)); });
 EM_JS(int, KibuSystemColor, (int Index), { return Module.kibuPage.systemColor(Index); });
+EM_JS(void, KibuWatchColors, (), { Module.kibuPage.watchColors(); });
 // clang-format on
 
 namespace {
 
 // What WebPage.js posts.
 enum class Message { None = 0, Resized = 1, Paint = 2, Wake = 3, Key = 4, Colors = 5 };
+
+// The page's colours for the system colours, as it shows them now.
+void HandInColors()
+{
+    const auto Plain = [](TColor Color) {
+        return static_cast<kibu::ColorValue>(KibuSystemColor(SystemColorIndex(Color)));
+    };
+    backend::SystemEvents::ColorsChanged({Plain(clWindow), Plain(clWindowText), Plain(clBtnFace)});
+}
 
 void Dispatch(Message Kind)
 {
@@ -42,8 +51,7 @@ void Dispatch(Message Kind)
             Form->PageKey(static_cast<std::uint16_t>(Param & 0xFFFF), static_cast<TShiftState>(Param >> 16));
         break;
     case Message::Colors:
-        if (Form != nullptr)
-            Form->PageColorsChanged();
+        HandInColors();
         break;
     case Message::Wake:
     case Message::None:
@@ -53,39 +61,38 @@ void Dispatch(Message Kind)
 
 class TWebBackend final : public backend::Backend {
 public:
-    void Initialize() override {}
+    void Initialize() override
+    {
+        HandInColors();
+        KibuWatchColors();
+    }
 
     void Finalize() override
     {
         // The page outlives the program: it says the viewer has closed.
-        KibuClosed(Application.Title().c_str());
+        KibuClosed(Title_.c_str());
     }
 
-    void ApplyApplicationTitle() override
+    // The page's title until a window's caption takes its place.
+    void ApplyApplicationTitle(const std::string& Title) override
     {
-        // The page's title is the window's caption while there is a window.
-        if (Application.MainForm() == nullptr)
-            KibuApplicationTitle(Application.Title().c_str());
+        Title_ = Title;
+        KibuApplicationTitle(Title_.c_str());
     }
 
-    void RunLoop() override
+    void RunLoop(const bool& Terminated) override
     {
         // Everything the program does after its start runs here, one message
         // at a time, as it does in a desktop loop: the page's events only post.
         for (;;) {
             const auto Kind = static_cast<Message>(KibuNextMessage());
-            if (Application.Terminated())
+            if (Terminated)
                 return;
             Dispatch(Kind);
         }
     }
 
     void WakeLoop() override { KibuWake(); }
-
-    kibu::ColorValue SystemColor(TColor Color) override
-    {
-        return static_cast<kibu::ColorValue>(KibuSystemColor(static_cast<int>(Color & 0xFF)));
-    }
 
     TUserDialogs& SystemDialogs() override { return WebDialogs(); }
 
@@ -105,6 +112,9 @@ public:
     {
         return std::make_unique<TWebPictureArea>(Area);
     }
+
+private:
+    std::string Title_;
 };
 
 } // namespace

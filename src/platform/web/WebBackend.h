@@ -25,25 +25,18 @@ public:
     void ApplyCaption() override;
     void ApplyColor() override;
     void ApplyFont() override;
-    void ApplyBorderIcons() override;
     void ApplyConstraints() override;
-    void ApplyDoubleBuffered() override;
     void ApplyTabOrder(const std::vector<TEdit*>& Ordered) override;
     TSize ClientSize() const override;
     void SetClientSize(std::int32_t Width, std::int32_t Height) override;
     bool Visible() const override;
     void Invalidate() override;
-    kibu::Canvas& Canvas() override;
-    void CentreOnDesktop() override;
     void Show() override;
 
     // What the page reports, taken by the loop in turn.
     void PageResized();
     void PagePaint();
     void PageKey(std::uint16_t Key, TShiftState Shift);
-    // The system's colours are new (forced colours on or off): every colour
-    // the form and its boxes were given is looked up again.
-    void PageColorsChanged();
 
     // The form an element number of the page belongs to, or null.
     static TWebForm* Find(int Element);

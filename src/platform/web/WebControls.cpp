@@ -48,9 +48,9 @@ int FormOf(TControl& Control)
     return WebForm(Control.Owner()).Element();
 }
 
-void Place(int Element, const TBounds& B)
+void Place(int Element, const TRect& B)
 {
-    KibuPlace(Element, B.Left, B.Top, B.Width, B.Height);
+    KibuPlace(Element, B.Left, B.Top, B.Width(), B.Height());
 }
 
 } // namespace

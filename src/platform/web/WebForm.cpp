@@ -1,7 +1,6 @@
 // The form's window as a block of the page: events to the form, properties to
 // the page's styles.
 
-#include "Application.h"
 #include "WebBackend.h"
 #include "WebRender.h"
 
@@ -74,21 +73,11 @@ void TWebForm::ApplyFont()
     KibuFormFont(Element_, CssFont(Owner.Font()).c_str(), static_cast<int>(ColorToRGB(Owner.Font().Color)));
 }
 
-void TWebForm::ApplyBorderIcons()
-{
-    // The browser's window has its own frame and buttons; the page has none to set.
-}
-
 void TWebForm::ApplyConstraints()
 {
     // The page has no frame of its own; it scrolls below the least client size.
     const TSize Least = Owner.MinClientSize();
     KibuFormMinimumSize(Element_, Least.Width, Least.Height);
-}
-
-void TWebForm::ApplyDoubleBuffered()
-{
-    // The browser shows a canvas only once the paint that draws it has ended.
 }
 
 void TWebForm::ApplyTabOrder(const std::vector<TEdit*>& Ordered)
@@ -120,16 +109,6 @@ bool TWebForm::Visible() const
 void TWebForm::Invalidate()
 {
     KibuFormInvalidate(Element_);
-}
-
-kibu::Canvas& TWebForm::Canvas()
-{
-    return Canvas_;
-}
-
-void TWebForm::CentreOnDesktop()
-{
-    // The form fills the browser window: there is nowhere else to place it.
 }
 
 void TWebForm::Show()
@@ -169,7 +148,7 @@ void TWebForm::PagePaint()
     Canvas_.Begin(KibuFormFace(Element_), Scale, Owner.Font(), ColorToRGB(Owner.Font().Color));
     // The handler gets a face already filled with the form's colour.
     Canvas_.FillAll(ColorToRGB(Owner.Color()));
-    backend::FormEvents::Paint(Owner);
+    backend::FormEvents::Paint(Owner, Canvas_);
     Canvas_.End();
 }
 
@@ -177,15 +156,4 @@ void TWebForm::PageKey(std::uint16_t Key, TShiftState Shift)
 {
     // The key has reached its box already: the page hands it on after the fact.
     backend::FormEvents::KeyDown(Owner, Key, Shift);
-}
-
-void TWebForm::PageColorsChanged()
-{
-    ApplyColor();
-    ApplyFont();
-    for (TEdit* Box : Owner.ControlsOf<TEdit>()) {
-        WebEdit(*Box).ApplyColor();
-        WebEdit(*Box).ApplyFont();
-    }
-    Invalidate();
 }

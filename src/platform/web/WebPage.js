@@ -40,19 +40,12 @@ Module.kibuPage = (function () {
     });
   }
 
-  // Tells each of this run's forms.
-  function postToForms(kind) {
-    for (const item of owned) {
-      if (typeof item === 'number') post(kind, item, 0);
-    }
-  }
-  // The system's colours change with forced colours (a high-contrast scheme).
-  watch(forced, function () {
-    colors.clear();
-    postToForms(Colors);
-  });
+  // A touch screen gets the form at another scale: each of this run's forms
+  // takes its size anew.
   watch(touch, function () {
-    postToForms(Resized);
+    for (const item of owned) {
+      if (typeof item === 'number') post(Resized, item, 0);
+    }
   });
 
   // Where the program's elements go: the page's main content.
@@ -247,6 +240,17 @@ Module.kibuPage = (function () {
       document.title = text;
       const heading = document.getElementById('kibu-heading');
       if (heading) heading.textContent = text;
+    },
+
+    // Tells the loop when the page's colour scheme changes (forced colours
+    // turned on, a dark preference), so that it takes the system colours anew.
+    watchColors() {
+      for (const query of [forced, matchMedia('(prefers-color-scheme: dark)')]) {
+        watch(query, function () {
+          colors.clear();
+          post(Colors, 0, 0);
+        });
+      }
     },
 
     // A system colour, by the system's number for it, as this browser shows it.

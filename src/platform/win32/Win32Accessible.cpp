@@ -31,7 +31,7 @@ RECT ScreenBounds(TPictureArea& Area)
 bool Shown(TPictureArea& Area)
 {
     const HWND Form = Win32Handle(Area.Owner());
-    return IsWindowVisible(Form) && !IsIconic(Form) && Area.Bounds().Width > 0 && Area.Bounds().Height > 0;
+    return IsWindowVisible(Form) && !IsIconic(Form) && Area.Bounds().Width() > 0 && Area.Bounds().Height() > 0;
 }
 
 // The system's answer, unless the object is disconnected (Window null).

@@ -1,7 +1,6 @@
 // The Win32 backend as a whole: the message loop, the system's colours and
 // dialogs, and the windows of the platform's classes.
 
-#include "Application.h"
 #include "Win32Backend.h"
 
 #include <commctrl.h>
@@ -10,6 +9,7 @@
 namespace {
 
 HWND TheApplicationWindow = nullptr;
+TForm* TheMainForm = nullptr;
 bool ComEntered = false;
 HRESULT ComStarted = E_FAIL;
 
@@ -22,6 +22,7 @@ public:
         InitCommonControlsEx(&Controls);
         if (TheApplicationWindow == nullptr)
             TheApplicationWindow = CreateApplicationWindow();
+        HandInSystemColors();
     }
 
     void Finalize() override
@@ -34,32 +35,32 @@ public:
         ComEntered = false;
     }
 
-    void ApplyApplicationTitle() override
+    void ApplyApplicationTitle(const std::string& Title) override
     {
-        // The taskbar entry's text; the title captions the error box too.
-        SetWindowTextW(TheApplicationWindow, Wide(Application.Title()).c_str());
+        // The taskbar entry's text.
+        SetWindowTextW(TheApplicationWindow, Wide(Title).c_str());
     }
 
-    void RunLoop() override
+    void ApplyMainForm(TForm* Form) override { TheMainForm = Form; }
+
+    void RunLoop(const bool& Terminated) override
     {
         MSG Message;
         while (GetMessageW(&Message, nullptr, 0, 0) > 0) {
             if (!PreviewKey(Message)) {
                 // The dialog manager's keyboard handling: Tab and Shift+Tab between the boxes.
-                const HWND Main = Application.MainForm() != nullptr ? Win32Handle(*Application.MainForm()) : nullptr;
+                const HWND Main = TheMainForm != nullptr ? Win32Handle(*TheMainForm) : nullptr;
                 if (Main == nullptr || !IsDialogMessageW(Main, &Message)) {
                     TranslateMessage(&Message);
                     DispatchMessageW(&Message);
                 }
             }
-            if (Application.Terminated())
+            if (Terminated)
                 break;
         }
     }
 
     void WakeLoop() override { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); }
-
-    kibu::ColorValue SystemColor(TColor Color) override { return GetSysColor(static_cast<int>(Color & 0xFF)); }
 
     TUserDialogs& SystemDialogs() override { return Win32Dialogs(); }
 
@@ -114,6 +115,17 @@ HWND ApplicationWindow()
     return TheApplicationWindow;
 }
 
+TForm* MainForm()
+{
+    return TheMainForm;
+}
+
+void HandInSystemColors()
+{
+    const auto Plain = [](TColor Color) { return GetSysColor(SystemColorIndex(Color)); };
+    backend::SystemEvents::ColorsChanged({Plain(clWindow), Plain(clWindowText), Plain(clBtnFace)});
+}
+
 COLORREF GdiColor(TColor Color)
 {
     return ColorToRGB(Color) & 0xFFFFFF;
@@ -121,7 +133,7 @@ COLORREF GdiColor(TColor Color)
 
 HWND DialogOwner()
 {
-    TForm* Main = Application.MainForm();
+    TForm* Main = MainForm();
     const HWND Window = Main != nullptr ? Win32Handle(*Main) : nullptr;
     return Window != nullptr && IsWindowVisible(Window) ? Window : nullptr;
 }

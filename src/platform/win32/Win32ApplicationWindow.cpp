@@ -6,7 +6,6 @@
 // shows it again as it was. The taskbar's and Alt+Tab's thumbnail of it is a
 // picture of the main window, drawn on request.
 
-#include "Application.h"
 #include "Win32Backend.h"
 
 #include <dwmapi.h>
@@ -21,7 +20,7 @@ constexpr UINT WM_ACTIVATE_MAIN = WM_APP + 1;
 
 HWND MainWindow()
 {
-    TForm* Main = Application.MainForm();
+    TForm* Main = MainForm();
     return Main != nullptr ? Win32Handle(*Main) : nullptr;
 }
 
@@ -55,8 +54,13 @@ LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L)
         break;
     case WM_CLOSE:
         // Closed from the taskbar: the program ends, as when its window is closed.
-        Application.Terminate();
+        if (TForm* Main = MainForm())
+            backend::FormEvents::CloseRequested(*Main);
         return 0;
+    case WM_SYSCOLORCHANGE:
+        // A top-level window hears of a new colour scheme; this one always exists.
+        HandInSystemColors();
+        break;
     case WM_DWMSENDICONICTHUMBNAIL: {
         const HWND Main = MainWindow();
         if (const HBITMAP Picture = Main != nullptr ? WindowPicture(Main, HIWORD(L), LOWORD(L)) : nullptr) {

@@ -17,6 +17,11 @@ class TEditAccessible;
 class TFormAccessible;
 
 COLORREF GdiColor(TColor Color);
+// Hands the system's colours in, as GetSysColor gives them now.
+void HandInSystemColors();
+
+// The application's main window, as the application object named it; null when none.
+TForm* MainForm();
 
 // The main window of the program, for dialogs and boxes to be owned by: none
 // while it is still hidden, so that they stand on their own.
@@ -74,14 +79,13 @@ public:
     void SetClientSize(std::int32_t Width, std::int32_t Height) override;
     bool Visible() const override;
     void Invalidate() override;
-    kibu::Canvas& Canvas() override;
     void CentreOnDesktop() override;
     void Show() override;
 
     int Scaled(int Logical) const;
     int Unscaled(int Device) const;
     // Bounds in the client area, in device pixels.
-    RECT DeviceRect(const TBounds& Bounds) const;
+    RECT DeviceRect(const TRect& Bounds) const;
     // Lays the window out again for its new monitor, at the size the system suggests.
     void DpiChanged(UINT NewDpi, const RECT& Suggested);
 
@@ -100,7 +104,7 @@ public:
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM W, LPARAM L);
 
 private:
-    LRESULT Handle_(UINT Message, WPARAM W, LPARAM L);
+    LRESULT HandleMessage(UINT Message, WPARAM W, LPARAM L);
     // The face, the gauge and the labels, composed off-screen when the form
     // is double-buffered and put on Dc.
     void PaintTo(HDC Dc);

@@ -2,7 +2,6 @@
 // the system's EDIT control, a picture area as a child element of the form's
 // accessible object.
 
-#include "Application.h"
 #include "Win32Accessible.h"
 #include "Win32Backend.h"
 

@@ -1,7 +1,6 @@
 // The form's window over a Win32 top-level window: messages to the form,
 // properties to window styles, and every paint composed in a memory bitmap.
 
-#include "Application.h"
 #include "Win32Accessible.h"
 #include "Win32Backend.h"
 
@@ -116,9 +115,9 @@ int TWin32Form::Unscaled(int Device) const
     return MulDiv(Device, 96, static_cast<int>(Dpi));
 }
 
-RECT TWin32Form::DeviceRect(const TBounds& B) const
+RECT TWin32Form::DeviceRect(const TRect& B) const
 {
-    return {Scaled(B.Left), Scaled(B.Top), Scaled(B.Left + B.Width), Scaled(B.Top + B.Height)};
+    return {Scaled(B.Left), Scaled(B.Top), Scaled(B.Right), Scaled(B.Bottom)};
 }
 
 void TWin32Form::DpiChanged(UINT NewDpi, const RECT& Suggested)
@@ -247,11 +246,6 @@ void TWin32Form::Invalidate()
     InvalidateRect(Handle, nullptr, FALSE);
 }
 
-kibu::Canvas& TWin32Form::Canvas()
-{
-    return Canvas_;
-}
-
 namespace {
 
 // Where a window of the outer size Outer stands centred on the desktop.
@@ -335,7 +329,7 @@ void TWin32Form::PaintTo(HDC Dc)
     }
     FillRect(Target, &Client, FaceBrush);
     Canvas_.Begin(Target, Font, GdiColor(Owner.Font().Color), Dpi / 96.0);
-    backend::FormEvents::Paint(Owner);
+    backend::FormEvents::Paint(Owner, Canvas_);
     Canvas_.End();
     PaintLabels(Target);
     if (Target == Memory)
@@ -356,10 +350,10 @@ LRESULT CALLBACK TWin32Form::WindowProc(HWND Window, UINT Message, WPARAM W, LPA
         SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Self));
     }
     auto* Self = reinterpret_cast<TWin32Form*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-    return Self != nullptr ? Self->Handle_(Message, W, L) : DefWindowProcW(Window, Message, W, L);
+    return Self != nullptr ? Self->HandleMessage(Message, W, L) : DefWindowProcW(Window, Message, W, L);
 }
 
-LRESULT TWin32Form::Handle_(UINT Message, WPARAM W, LPARAM L)
+LRESULT TWin32Form::HandleMessage(UINT Message, WPARAM W, LPARAM L)
 {
     switch (Message) {
     case WM_ERASEBKGND:
@@ -468,7 +462,7 @@ bool TWin32Form::PreviewKey(MSG& Message)
 
 bool PreviewKey(MSG& Message)
 {
-    TForm* Main = Application.MainForm();
+    TForm* Main = MainForm();
     if (Main == nullptr || (Message.message != WM_KEYDOWN && Message.message != WM_SYSKEYDOWN))
         return false;
     return Win32Form(*Main).PreviewKey(Message);

@@ -353,7 +353,7 @@ const TQtCanvas::LaidOutText* TQtCanvas::LayOut(std::string_view Text)
     return &Texts_.back();
 }
 
-kibu::Extent TQtCanvas::TextExtent(std::string_view Text)
+kibu::Size TQtCanvas::TextExtent(std::string_view Text)
 {
     if (!Metrics_)
         return {};

@@ -2,7 +2,7 @@
 // The gauge's canvas over QPainter. Pen and brush live as long as the canvas,
 // from one paint to the next; the painter is lent for the length of a paint.
 
-#include "Gauge.h"
+#include "Canvas.h"
 
 #include <QColor>
 #include <QFont>
@@ -37,7 +37,7 @@ public:
     void FillRect(const kibu::Rect& R) override;
     void MoveTo(kibu::Point To) override { Position_ = To; }
     void LineTo(kibu::Point To) override;
-    kibu::Extent TextExtent(std::string_view Text) override;
+    kibu::Size TextExtent(std::string_view Text) override;
     void TextOut(kibu::Point At, std::string_view Text) override;
     std::int32_t FontSize() override;
 

@@ -2,7 +2,7 @@
 // The conversions every Qt file of the program uses: colours, the font, texts.
 
 #include "Font.h"
-#include "Gauge.h"
+#include "Canvas.h"
 
 #include <QColor>
 #include <QFont>

@@ -98,7 +98,7 @@ void TWebCanvas::LineTo(kibu::Point To)
     KibuCanvasLine(Element_, From.X, From.Y, To.X, To.Y, Colour(PenColor_), PenWidth_);
 }
 
-kibu::Extent TWebCanvas::TextExtent(std::string_view Text)
+kibu::Size TWebCanvas::TextExtent(std::string_view Text)
 {
     if (Element_ < 0)
         return {};

@@ -3,7 +3,7 @@
 // in the canvas; each figure hands the page everything it is drawn with.
 
 #include "Font.h"
-#include "Gauge.h"
+#include "Canvas.h"
 
 #include <string>
 
@@ -25,7 +25,7 @@ public:
     void FillRect(const kibu::Rect& R) override;
     void MoveTo(kibu::Point To) override { Position_ = To; }
     void LineTo(kibu::Point To) override;
-    kibu::Extent TextExtent(std::string_view Text) override;
+    kibu::Size TextExtent(std::string_view Text) override;
     void TextOut(kibu::Point At, std::string_view Text) override;
     std::int32_t FontSize() override;
 

@@ -180,7 +180,7 @@ void TGdiCanvas::LineTo(kibu::Point To)
     ::LineTo(Dc_, Device(To.X), Device(To.Y));
 }
 
-kibu::Extent TGdiCanvas::TextExtent(std::string_view Text)
+kibu::Size TGdiCanvas::TextExtent(std::string_view Text)
 {
     if (Dc_ == nullptr)
         return {};

@@ -5,7 +5,7 @@
 // device's resolution: coordinates are logical pixels (96 to the inch), each
 // Scale device pixels.
 
-#include "Gauge.h"
+#include "Canvas.h"
 
 #include "Win32Api.h"
 
@@ -30,7 +30,7 @@ public:
     void FillRect(const kibu::Rect& R) override;
     void MoveTo(kibu::Point To) override;
     void LineTo(kibu::Point To) override;
-    kibu::Extent TextExtent(std::string_view Text) override;
+    kibu::Size TextExtent(std::string_view Text) override;
     void TextOut(kibu::Point At, std::string_view Text) override;
     std::int32_t FontSize() override;
 

@@ -1,7 +1,0 @@
-#include "PackageState.h"
-
-namespace kibu {
-
-PackageState Package;
-
-} // namespace kibu
