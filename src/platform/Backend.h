@@ -63,7 +63,10 @@ public:
     // Composed off-screen and shown in one step, or drawn straight on the
     // screen. A window system that always composes off-screen has nothing to apply.
     virtual void ApplyDoubleBuffered() {}
-    // The system's tab stops in this order (the edit boxes, by TabOrder).
+    // The system's tab stops in this order (the edit boxes, by TabOrder):
+    // Tab goes round them and Shift+Tab back. A browser's page cannot keep
+    // Tab in the window: after the last box (before the first) it hands the
+    // keyboard on to the browser, as a page must not trap it.
     virtual void ApplyTabOrder(const std::vector<TEdit*>& Ordered) = 0;
 
     // REQUIRES: ClientSize() returns what SetClientSize asked at once, also

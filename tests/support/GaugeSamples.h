@@ -36,8 +36,9 @@ inline constexpr BatchArray SampleBatches{10, 20, 0, 30, 5};
 inline constexpr GaugeTotals SamplePackage{{10, 20, 0, 30, 5, 0, 0}, {0, 1, 3, 4}};
 
 // Where a sample lies from the centre: halfway between hub and rim, on the
-// rim's line, half a pixel inside it, halfway along a major tick, or the centre itself.
-enum class SampleRadius { Ring, Rim, InsideRim, MajorTick, Centre };
+// rim's line, half a pixel inside it, halfway along a major tick, or halfway
+// out in the hub (clear of the centre, where the wedges' antialiased tips meet).
+enum class SampleRadius { Ring, Rim, InsideRim, MajorTick, InsideHub };
 // What it shows: the n-th drawn sector (0-3), the form's face, or the rim's black.
 enum class SampleShows { Sector0, Sector1, Sector2, Sector3, Face, Rim };
 
@@ -60,7 +61,7 @@ inline constexpr GaugeSample GaugeSamples[] = {
     {"notch", 0, SampleRadius::Ring, SampleShows::Face},
     {"notch over the rim", 0, SampleRadius::Rim, SampleShows::Face},
     {"notch's side inside the rim", 1.5, SampleRadius::InsideRim, SampleShows::Face},
-    {"hub", 0, SampleRadius::Centre, SampleShows::Face},
+    {"hub", 180, SampleRadius::InsideHub, SampleShows::Face},
     {"rim at 30 degrees", 30, SampleRadius::Rim, SampleShows::Rim},
     {"rim at 90 degrees", 90, SampleRadius::Rim, SampleShows::Rim},
     {"rim at 180 degrees", 180, SampleRadius::Rim, SampleShows::Rim},
@@ -78,6 +79,7 @@ inline double SampleDistance(const GaugeSample& Sample, int Width, int Height)
     case SampleRadius::Rim: return G.Radius;
     case SampleRadius::InsideRim: return G.Radius - 0.5;
     case SampleRadius::MajorTick: return G.Radius + (gauge::MajorTickLength + 1) / 2.0;
+    case SampleRadius::InsideHub: return G.HubRadius / 2.0;
     default: return 0;
     }
 }
