@@ -31,7 +31,7 @@ lintian --pedantic -I --allow-root --fail-on error,warning "${changes[@]}" | tee
 
 # Fortified calls: every object compiled with optimisation and
 # _FORTIFY_SOURCE=2 or more, and each program holding checked calls.
-compiles=$(grep -E '^\[[0-9]+/[0-9]+\] /usr/bin/c(c|\+\+) .* -c ' "$first/build.log")
+compiles=$(grep -E '^\[[0-9]+/[0-9]+\] /usr/bin/c(c|\+\+) .* -c ' "$first/build.log" || true)
 [ -n "$compiles" ] || fail "no compile lines in the build log"
 unfortified=$(grep -vE -- ' -O[1-3s] .*-D_FORTIFY_SOURCE=[2-9]( |$)' <<<"$compiles" | grep -oE -- '-c [^ ]+$' || true)
 [ -z "$unfortified" ] || fail "compiled without fortified calls: $unfortified"

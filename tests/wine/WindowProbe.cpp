@@ -54,7 +54,17 @@ std::string Utf8(const std::wstring& Text)
 std::wstring TextOf(HWND Window)
 {
     wchar_t Buffer[1024] = {};
-    SendMessageTimeoutW(Window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(Buffer), SMTO_ABORTIFHUNG, 2000, nullptr);
+    // A viewer busy on a loaded machine answers late, not never: no "hung" shortcut.
+    SendMessageTimeoutW(Window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(Buffer), SMTO_NORMAL, 10000, nullptr);
+    return Buffer;
+}
+
+// A top-level window's caption as the system keeps it: asking does not wait
+// for the window's thread.
+std::wstring CaptionOf(HWND Window)
+{
+    wchar_t Buffer[1024] = {};
+    GetWindowTextW(Window, Buffer, 1024);
     return Buffer;
 }
 
@@ -216,6 +226,15 @@ int PrintAccessible(HWND Window)
     return 0;
 }
 
+// A top-level window's caption as the system keeps it: asking does not wait
+// for the window's thread.
+std::wstring CaptionOf(HWND Window)
+{
+    wchar_t Buffer[1024] = {};
+    GetWindowTextW(Window, Buffer, 1024);
+    return Buffer;
+}
+
 BOOL CALLBACK PrintChildPlace(HWND Child, LPARAM Parent)
 {
     wchar_t Class[64] = {};
@@ -238,7 +257,7 @@ int PrintLayout(HWND Window)
 
 // The visible top-level window titled exactly Title that a user can see: not
 // the application window, which has the program's title and no size.
-HWND FindShownWindow(const wchar_t* Title)
+HWND FindShownWindowNow(const wchar_t* Title)
 {
     struct Search {
         const wchar_t* Title;
@@ -249,13 +268,25 @@ HWND FindShownWindow(const wchar_t* Title)
             auto& Wanted = *reinterpret_cast<Search*>(Data);
             RECT R{};
             if (!IsWindowVisible(Window) || !GetWindowRect(Window, &R) || R.right - R.left <= 1 ||
-                TextOf(Window) != Wanted.Title)
+                CaptionOf(Window) != Wanted.Title)
                 return TRUE;
             Wanted.Found = Window;
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&S));
     return S.Found;
+}
+
+// X maps a window before Wine tells other processes that it is shown, so a
+// script that saw it appear may ask a moment too early: waits a little for it.
+HWND FindShownWindow(const wchar_t* Title)
+{
+    for (int Tries = 0; Tries < 50; ++Tries) {
+        if (const HWND Window = FindShownWindowNow(Title))
+            return Window;
+        Sleep(100);
+    }
+    return nullptr;
 }
 
 int PrintGaugeSamples(int Percent)
