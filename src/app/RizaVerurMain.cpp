@@ -106,7 +106,10 @@ void TfrmMain::FormResize()
 
 void TfrmMain::FormPaint()
 {
-    kibu::DrawGauge(Canvas(), ClientWidth(), ClientHeight(), Package.StageTotals, ColorToRGB(Color()));
+    // The scale in the colour of the labels' text, which the system's scheme
+    // keeps readable on the face, dark and high-contrast schemes included.
+    kibu::DrawGauge(Canvas(), ClientWidth(), ClientHeight(), Package.StageTotals, ColorToRGB(Color()),
+                    ColorToRGB(Font().Color));
 }
 
 void TfrmMain::FormKeyDown(std::uint16_t&, TShiftState) {}

@@ -83,7 +83,7 @@ Geometry ComputeGeometry(std::int32_t ClientWidth, std::int32_t ClientHeight)
 } // namespace gauge
 
 void DrawGauge(Canvas& Target, std::int32_t ClientWidth, std::int32_t ClientHeight, const StageArray& Totals,
-               ColorValue FormColor)
+               ColorValue FormColor, ColorValue ScaleColor)
 {
     using namespace gauge;
     const Geometry G = ComputeGeometry(ClientWidth, ClientHeight);
@@ -104,13 +104,13 @@ void DrawGauge(Canvas& Target, std::int32_t ClientWidth, std::int32_t ClientHeig
     }
 
     // Rim.
-    Target.SetPenColor(RimColor);
+    Target.SetPenColor(ScaleColor);
     Target.SetPenWidth(RimWidth);
     Target.SetBrushStyle(BrushStyle::Clear);
     Target.Ellipse(G.Dial);
 
     // Hub.
-    Target.SetPenColor(RimColor);
+    Target.SetPenColor(ScaleColor);
     Target.SetBrushColor(FormColor);
     Target.SetBrushStyle(BrushStyle::Solid);
     Target.Ellipse(G.Hub);
@@ -122,7 +122,7 @@ void DrawGauge(Canvas& Target, std::int32_t ClientWidth, std::int32_t ClientHeig
     Target.Pie(G.Gap, G.O5, G.O355);
 
     // Its two sides.
-    Target.SetPenColor(RimColor);
+    Target.SetPenColor(ScaleColor);
     Target.SetPenWidth(RimWidth);
     Target.SetBrushStyle(BrushStyle::Clear);
     Target.MoveTo(G.I5);

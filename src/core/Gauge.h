@@ -21,6 +21,9 @@ namespace gauge {
 inline constexpr std::int32_t ScaleSteps = 100;
 inline constexpr std::int32_t GaugeMargin = 32;
 inline constexpr std::int32_t HubDivisor = 4;
+// The scale's colour (rim, hub ring, notch sides, ticks) in the standard
+// scheme; the window draws it in the system's text colour instead, so that a
+// dark or high-contrast face does not swallow it.
 inline constexpr ColorValue RimColor = 0;
 inline constexpr std::int32_t MinorTickLength = 2;
 inline constexpr std::int32_t MajorTickLength = 5;
@@ -56,9 +59,9 @@ Point RimPoint(const Geometry& G, std::int32_t R, double A);
 
 } // namespace gauge
 
-// Draws the whole gauge. Leaves the brush solid and the pen at the rim's
-// colour and width. The sectors rely on the brush being solid on entry.
+// Draws the whole gauge. Leaves the brush solid and the pen at the scale's
+// colour and the rim's width. The sectors rely on the brush being solid on entry.
 void DrawGauge(Canvas& Target, std::int32_t ClientWidth, std::int32_t ClientHeight, const StageArray& Totals,
-               ColorValue FormColor);
+               ColorValue FormColor, ColorValue ScaleColor = gauge::RimColor);
 
 } // namespace kibu

@@ -7,6 +7,7 @@
 #include "PackageState.h"
 #include "WindowDesign.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -39,7 +40,7 @@ inline constexpr GaugeTotals SamplePackage{{10, 20, 0, 30, 5, 0, 0}, {0, 1, 3, 4
 // rim's line, half a pixel inside it, halfway along a major tick, or halfway
 // out in the hub (clear of the centre, where the wedges' antialiased tips meet).
 enum class SampleRadius { Ring, Rim, InsideRim, MajorTick, InsideHub };
-// What it shows: the n-th drawn sector (0-3), the form's face, or the rim's black.
+// What it shows: the n-th drawn sector (0-3), the form's face, or the scale's colour.
 enum class SampleShows { Sector0, Sector1, Sector2, Sector3, Face, Rim };
 
 struct GaugeSample {
@@ -85,11 +86,12 @@ inline double SampleDistance(const GaugeSample& Sample, int Width, int Height)
 }
 
 // 0xRRGGBB the sample should show.
-inline std::uint32_t SampleColour(const GaugeSample& Sample, const GaugeTotals& Drawn, std::uint32_t FaceRgb)
+inline std::uint32_t SampleColour(const GaugeSample& Sample, const GaugeTotals& Drawn, std::uint32_t FaceRgb,
+                                  std::uint32_t ScaleRgb = Rgb(gauge::RimColor))
 {
     switch (Sample.Shows) {
     case SampleShows::Face: return FaceRgb;
-    case SampleShows::Rim: return Rgb(gauge::RimColor);
+    case SampleShows::Rim: return ScaleRgb;
     default: return Rgb(gauge::StageColors[Drawn.SectorStages[static_cast<int>(Sample.Shows)]]);
     }
 }
@@ -120,7 +122,7 @@ std::uint32_t GaugePixel(const Image& Picture, int Width, int Height, double Deg
 // none when it is right.
 template <class Image>
 std::vector<std::string> GaugeMismatches(const Image& Picture, int Width, int Height, const GaugeTotals& Drawn,
-                                         std::uint32_t FaceRgb)
+                                         std::uint32_t FaceRgb, std::uint32_t ScaleRgb = Rgb(gauge::RimColor))
 {
     std::vector<std::string> Wrong;
     const bool DesignSize = Width == DesignClientWidth && Height == DesignClientHeight;
@@ -129,7 +131,7 @@ std::vector<std::string> GaugeMismatches(const Image& Picture, int Width, int He
             continue;
         const std::uint32_t Shown =
             GaugePixel(Picture, Width, Height, Sample.Degrees, SampleDistance(Sample, Width, Height));
-        const std::uint32_t Expected = SampleColour(Sample, Drawn, FaceRgb);
+        const std::uint32_t Expected = SampleColour(Sample, Drawn, FaceRgb, ScaleRgb);
         if (Shown == Expected)
             continue;
         std::ostringstream Line;
@@ -138,6 +140,57 @@ std::vector<std::string> GaugeMismatches(const Image& Picture, int Width, int He
         Wrong.push_back(Line.str());
     }
     return Wrong;
+}
+
+// WCAG's contrast ratio of two 0xRRGGBB colours, 1 to 21.
+inline double ContrastRatio(std::uint32_t A, std::uint32_t B)
+{
+    const auto Luminance = [](std::uint32_t C) {
+        const auto Linear = [](std::uint32_t Channel) {
+            const double V = Channel / 255.0;
+            return V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Linear(C >> 16 & 0xFF) + 0.7152 * Linear(C >> 8 & 0xFF) + 0.0722 * Linear(C & 0xFF);
+    };
+    const double La = Luminance(A), Lb = Luminance(B);
+    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+}
+
+// The parts of the scale in a picture of a Width x Height gauge whose contrast
+// against the face falls below WCAG's 3:1 for graphics, in words: each sample
+// of the scale, and the strongest pixel of the label "50" below the centre.
+template <class Image>
+std::vector<std::string> FaintScaleParts(const Image& Picture, int Width, int Height, std::uint32_t FaceRgb,
+                                         int FontSize)
+{
+    std::vector<std::string> Faint;
+    const auto Check = [&](const std::string& What, std::uint32_t Shown) {
+        const double Ratio = ContrastRatio(Shown, FaceRgb);
+        if (Ratio >= 3)
+            return;
+        std::ostringstream Line;
+        Line << What << ": " << std::hex << Shown << " on " << FaceRgb << std::dec << " at " << Ratio << ":1";
+        Faint.push_back(Line.str());
+    };
+    const bool DesignSize = Width == DesignClientWidth && Height == DesignClientHeight;
+    for (const GaugeSample& Sample : GaugeSamples)
+        if (Sample.Shows == SampleShows::Rim && (DesignSize || !Sample.DesignSizeOnly))
+            Check(Sample.What, GaugePixel(Picture, Width, Height, Sample.Degrees, SampleDistance(Sample, Width, Height)));
+    // The label's centre lies this far out (see DrawGauge); its strokes are
+    // within a few pixels of it.
+    const gauge::Geometry G = gauge::ComputeGeometry(Width, Height);
+    const double LabelRadius = G.Radius + gauge::MajorTickLength + 1 + FontSize + gauge::RimWidth / 2;
+    const PixelAt Centre = GaugePoint(Width, Height, 180, LabelRadius, Picture.devicePixelRatio());
+    std::uint32_t Strongest = FaceRgb;
+    const int Reach = static_cast<int>(5 * Picture.devicePixelRatio());
+    for (int Y = Centre.Y - Reach; Y <= Centre.Y + Reach; ++Y)
+        for (int X = Centre.X - Reach; X <= Centre.X + Reach; ++X) {
+            const std::uint32_t Pixel = Picture.pixel(X, Y) & 0xFFFFFF;
+            if (ContrastRatio(Pixel, FaceRgb) > ContrastRatio(Strongest, FaceRgb))
+                Strongest = Pixel;
+        }
+    Check("label 50", Strongest);
+    return Faint;
 }
 
 } // namespace kibu::test

@@ -254,6 +254,35 @@ TEST_F(WindowTest, NewSystemColoursRepaintTheFace)
     EXPECT_EQ(GaugeMismatches(Shown, 352, 326, SamplePackage, 0x323232), std::vector<std::string>{});
 }
 
+// The scale follows the system's text colour, so that dark and high-contrast
+// schemes keep it at WCAG's 3:1 against the face; the stages keep their colours.
+TEST_F(WindowTest, TheScaleStaysReadableInEveryScheme)
+{
+    ShowAndActivate();
+    const backend::SystemColors Before{ColorToRGB(clWindow), ColorToRGB(clWindowText), ColorToRGB(clBtnFace)};
+    struct Scheme {
+        const char* Name;
+        kibu::ColorValue Face, Text;
+    };
+    const Scheme Schemes[] = {
+        {"standard", Before.BtnFace, Before.WindowText},
+        {"dark", kibu::RGBValue(50, 50, 50), kibu::RGBValue(238, 238, 236)},
+        {"high contrast black", kibu::RGBValue(0, 0, 0), kibu::RGBValue(255, 255, 255)},
+        {"high contrast white", kibu::RGBValue(255, 255, 255), kibu::RGBValue(0, 0, 0)},
+    };
+    for (const Scheme& S : Schemes) {
+        backend::SystemEvents::ColorsChanged({S.Face, S.Text, S.Face});
+        const WindowImage Shown = Driver().Grab(*Form);
+        const std::uint32_t Face = Shown.pixel(2, 2) & 0xFFFFFF;
+        EXPECT_EQ(Face, Rgb(S.Face)) << S.Name;
+        EXPECT_EQ(FaintScaleParts(Shown, 352, 326, Face, Form->Font().Size()), std::vector<std::string>{}) << S.Name;
+        EXPECT_EQ(GaugePixel(Shown, 352, 326, 22.5, SampleDistance(GaugeSamples[0], 352, 326)),
+                  Rgb(kibu::gauge::StageColors[0]))
+            << S.Name << ": the first stage's colour";
+    }
+    backend::SystemEvents::ColorsChanged(Before);
+}
+
 TEST_F(WindowTest, GaugeIsNamedAndDescribedForScreenReaders)
 {
     ShowAndActivate();
