@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -49,12 +50,15 @@ public:
     }
 
     // On the session bus at BusAddress; with none, as where no session runs.
-    void Start(const std::vector<std::string>& Args = {}, const std::string& BusAddress = {})
+    void Start(const std::vector<std::string>& Args = {}, const std::string& BusAddress = {},
+               const std::map<std::string, std::string>& Extra = {})
     {
         std::vector<std::string> Argv{KIBU_VIEWER_EXE};
         Argv.insert(Argv.end(), Args.begin(), Args.end());
         Environment Env;
         User_.Apply(Env).Set("DISPLAY", X_.Display()).Set("QT_QPA_PLATFORM", "xcb");
+        for (const auto& [Name, Value] : Extra)
+            Env.Set(Name, Value);
         if (!BusAddress.empty())
             Env.Set("DBUS_SESSION_BUS_ADDRESS", BusAddress);
 #ifdef __SANITIZE_ADDRESS__
@@ -191,12 +195,19 @@ INSTANTIATE_TEST_SUITE_P(X11, WritesNothing, testing::ValuesIn(WriteCases()), Ca
 class X11Viewer : public testing::Test {
 protected:
     // Starts the viewer on a 2.00 package and waits for its window.
-    void StartOnPackage(const std::vector<std::string>& Args = {})
+    void StartOnPackage(const std::vector<std::string>& Args = {}, const std::map<std::string, std::string>& Env = {})
     {
         PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16}).WriteTo(App.Folder() / "DIVODODA.DAT");
-        App.Start(Args);
+        App.Start(Args, {}, Env);
         Main = X.WaitForWindow(MainTitle);
         ASSERT_NE(Main, 0u) << App.Output();
+    }
+    // The window as it is on the screen.
+    QImage Shot()
+    {
+        const std::string Png =
+            RunTool({"import", "-window", std::to_string(Main), "png:-"}, Environment().Set("DISPLAY", X.Display()));
+        return QImage::fromData(reinterpret_cast<const uchar*>(Png.data()), static_cast<int>(Png.size()), "PNG");
     }
     void CloseAndWait()
     {
@@ -248,6 +259,28 @@ TEST_F(X11Viewer, IconNameIsTheApplicationTitle)
     EXPECT_EQ(Icccm.Type, "STRING");
     EXPECT_EQ(Icccm.Value, "Zubba Kibu package");
     EXPECT_EQ(X.GetProperty(Main, "_NET_WM_NAME").Value, MainTitle);
+    CloseAndWait();
+}
+
+// Under a dark desktop theme (GTK's dark Adwaita, through Qt's GTK theme) the
+// face turns dark and the scale follows the theme's text: 3:1 at least.
+TEST_F(X11Viewer, DarkDesktopThemeKeepsTheScaleReadable)
+{
+    StartOnPackage({}, {{"QT_QPA_PLATFORMTHEME", "gtk3"}, {"GTK_THEME", "Adwaita:dark"}});
+    QImage Image;
+    // The first frame may come before the theme's colours; the face settles dark.
+    WaitUntil(
+        [&] {
+            Image = Shot();
+            return !Image.isNull() && qGray(Image.pixel(2, 2)) < 100;
+        },
+        10s);
+    ASSERT_FALSE(Image.isNull());
+    const std::uint32_t Face = Image.pixel(2, 2) & 0xFFFFFF;
+    EXPECT_LT(qGray(Face), 100) << "the theme's face is not dark: " << std::hex << Face;
+    EXPECT_EQ(FaintScaleParts(Image, 352, 326, Face, 8), std::vector<std::string>{});
+    if (const char* Keep = std::getenv("KIBU_KEEP_SCREENSHOT"))
+        Image.save(Keep);
     CloseAndWait();
 }
 
