@@ -644,6 +644,19 @@ async function checkScale(page) {
   const nearest = shown.reduce((a, p) => (contrast(p, expected.text) < contrast(a, expected.text) ? p : a));
   assert.ok(best >= 4.5, `the scale's label at ${best.toFixed(2)}:1 against the face`);
   assert.ok(contrast(nearest, expected.text) < 1.2, `the label in the text colour ${expected.text}, not ${nearest}`);
+  // The rim on the left, right and bottom, in the text colour too: at least
+  // 3:1 (WCAG's figure for graphics) at its line, a pixel either way.
+  const dial = await page.evaluate(() => {
+    const face = document.querySelector('.kibu-form canvas').getBoundingClientRect();
+    const d = document.querySelector('.kibu-picture').getBoundingClientRect();
+    return { x: d.left + d.width / 2 - face.left, y: d.top + d.height / 2 - face.top, r: (d.width - 1) / 2 };
+  });
+  for (const [name, dx, dy] of [['right', 1, 0], ['bottom', 0, 1], ['left', -1, 0]]) {
+    const x = Math.round((dial.x + dx * dial.r) * scale), y = Math.round((dial.y + dy * dial.r) * scale);
+    const around = await pixels(page, [-1, 0, 1].flatMap((i) => [[x + i * Math.abs(dx), y + i * Math.abs(dy)]]));
+    const rim = Math.max(...around.map((p) => contrast(p, faceRgb)));
+    assert.ok(rim >= 3, `the rim on the ${name} at ${rim.toFixed(2)}:1 against the face`);
+  }
   await shot(page, 'forced-colours.png');
   assert.deepEqual(await axeViolations(page), []);
   await page.close();

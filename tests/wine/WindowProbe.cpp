@@ -24,7 +24,8 @@
 //                            package holding the sample batches on its first
 //                            day, in a window of the design size shown at
 //                            PERCENT (100 unless given): X Y in device pixels,
-//                            then RRGGBB or "face", then what it is, one per line.
+//                            then RRGGBB, "face" or "scale" (the system's text
+//                            colour), then what it is, one per line.
 
 #include "GaugeSamples.h"
 #include "WindowDesign.h"
@@ -226,15 +227,6 @@ int PrintAccessible(HWND Window)
     return 0;
 }
 
-// A top-level window's caption as the system keeps it: asking does not wait
-// for the window's thread.
-std::wstring CaptionOf(HWND Window)
-{
-    wchar_t Buffer[1024] = {};
-    GetWindowTextW(Window, Buffer, 1024);
-    return Buffer;
-}
-
 BOOL CALLBACK PrintChildPlace(HWND Child, LPARAM Parent)
 {
     wchar_t Class[64] = {};
@@ -296,9 +288,12 @@ int PrintGaugeSamples(int Percent)
     for (const GaugeSample& Sample : GaugeSamples) {
         const int W = kibu::DesignClientWidth, H = kibu::DesignClientHeight;
         const PixelAt P = GaugePoint(W, H, Sample.Degrees, SampleDistance(Sample, W, H), Percent / 100.0);
-        const std::uint32_t Colour = SampleColour(Sample, SamplePackage, Face);
+        constexpr std::uint32_t Scale = 0x2000000; // the system's text colour
+        const std::uint32_t Colour = SampleColour(Sample, SamplePackage, Face, Scale);
         if (Colour == Face)
             std::printf("%d %d face %s\n", P.X, P.Y, Sample.What);
+        else if (Colour == Scale)
+            std::printf("%d %d scale %s\n", P.X, P.Y, Sample.What);
         else
             std::printf("%d %d %06X %s\n", P.X, P.Y, static_cast<unsigned>(Colour), Sample.What);
     }

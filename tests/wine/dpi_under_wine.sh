@@ -79,6 +79,7 @@ $(( $(scaled $((l + w)) "$dpi") - $(scaled "$l" "$dpi") ))x$(( $(scaled $((t + h
   [ -n "$samples" ] || fail "no gauge samples from the probe"
   while read -r x y want what; do
     [ "$want" = face ] && want=$face
+    [ "$want" = scale ] && want=000000
     expect_eq "gauge at $x,$y ($what) at $dpi dpi" "$(pixel "$shot" "$x" "$y")" "$want"
   done <<<"$samples"
   [ -n "${KIBU_DPI_SHOTS:-}" ] && cp "$shot" "$KIBU_DPI_SHOTS/"

@@ -104,6 +104,7 @@ object Edit text name The Kibu package has been open for value 0|"
   [ -n "$samples" ] || fail "no gauge samples from the probe"
   while read -r x y want what; do
     [ "$want" = face ] && want=$face
+    [ "$want" = scale ] && want=000000
     expect_eq "gauge at $x,$y ($what)" "$(pixel "$shot" "$x" "$y")" "$want"
   done <<<"$samples"
   # Activation enters the first box and selects it; Tab moves on; typing
