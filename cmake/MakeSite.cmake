@@ -85,6 +85,9 @@ foreach(name IN LISTS kept)
   list(APPEND kept_paths ${site}/${name})
 endforeach()
 content_hash(KIBU_SITE_VERSION ${kept_paths})
+# The page as the folder: the address of a visit, which the browser has then
+# just fetched.
+list(TRANSFORM kept REPLACE "^index\\.html$" "./")
 list(TRANSFORM kept PREPEND "'")
 list(TRANSFORM kept APPEND "'")
 list(JOIN kept ", " KIBU_SITE_FILES)

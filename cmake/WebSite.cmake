@@ -18,6 +18,10 @@ set_target_properties(rizaverur PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BI
 target_link_options(rizaverur PRIVATE -Oz -sENVIRONMENT=web -sMALLOC=emmalloc -sMODULARIZE=1 -sEXPORT_NAME=KibuViewer
   -sDYNAMIC_EXECUTION=0 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0 -sTEXTDECODER=2
   "-sINCOMING_MODULE_JS_API=[instantiateWasm,kibuFirstChoice]"
+  # Never on the stack when the program waits for the page: the core (which
+  # calls out only to the canvas, whose calls return at once), the standard
+  # library's containers, strings and paths, type matching and printf.
+  "-sASYNCIFY_REMOVE=[kibu::*,CheckPackageFile*,std::__2::basic_string*,std::__2::__fs::*,std::__2::map*,std::__2::__tree*,std::__2::vector*,__cxxabiv1::*,fmt_fp,printf_core,vsnprintf]"
   "SHELL:--extern-post-js ${PROJECT_SOURCE_DIR}/src/platform/web/WebShell.js")
 set_property(TARGET rizaverur APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/WebPage.js

@@ -24,9 +24,9 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
-  // The site's folder itself is its index.html.
+  // The page is kept as the site's folder, the address a visit starts from.
   const scope = new URL(self.registration.scope);
-  const key = url.pathname === scope.pathname ? new URL('index.html', scope).href : url.href;
+  const key = url.pathname === `${scope.pathname}index.html` ? scope.href : url.href;
   event.respondWith(caches.open(CACHE)
     .then((cache) => cache.match(key, { ignoreSearch: true }))
     .then((kept) => kept || fetch(request)));

@@ -578,7 +578,7 @@ group('Page', () => {
         databases: databases.length, caches: cached };
     });
     assert.deepEqual(stored, { cookies: '', local: 0, session: 0, databases: 0,
-      caches: { [SITE_CACHE]: SITE_KEPT.map((name) => `/${name}`).sort() } });
+      caches: { [SITE_CACHE]: SITE_KEPT.map((name) => new URL(name, state.site.url).pathname).sort() } });
     const paths = new Set(state.site.paths);
     assert.deepEqual([...paths].filter((p) => !SITE_FILES.has(p)), []);
     // The worker's copy of the program comes from the browser's cache.
