@@ -82,48 +82,39 @@ async function firstVisit(server) {
 }
 
 // Lighthouse's mobile preset (its default: a mid-range phone on a slow 4G
-// network, simulated) on the page as nginx serves it.
-function lighthouse(url) {
+// network, simulated) on the page as nginx serves it. Its simulation scales
+// the main thread's tasks as measured, so a busy machine scores lower: the
+// median of Runs runs.
+function lighthouse(url, runs = 3) {
   const cli = createRequire(import.meta.url).resolve('lighthouse/cli/index.js', { paths: [ROOT] });
-  const report = JSON.parse(execFileSync(process.execPath, [cli, url, '--quiet', '--output=json', '--output-path=stdout',
-    '--only-categories=performance,accessibility,best-practices',
-    '--chrome-flags=--headless=new --no-sandbox'], { env: { ...process.env, CHROME_PATH: CHROMIUM },
-    encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 }));
-  const score = (name) => Math.round(report.categories[name].score * 100);
-  const audit = (name) => report.audits[name];
-  const seconds = (name) => `${(audit(name).numericValue / 1000).toFixed(2)} s`;
-  console.log(`== Lighthouse ${report.lighthouseVersion}, mobile preset, ${report.environment.hostUserAgent.match(/Chrome\/[0-9.]+/)}`);
-  console.log(`  performance ${score('performance')} (target 100), accessibility ${score('accessibility')} (100), ` +
-    `best practices ${score('best-practices')} (100)`);
+  const reports = [];
+  for (let run = 0; run < runs; ++run) {
+    reports.push(JSON.parse(execFileSync(process.execPath, [cli, url, '--quiet', '--output=json', '--output-path=stdout',
+      '--only-categories=performance,accessibility,best-practices',
+      '--chrome-flags=--headless=new --no-sandbox'], { env: { ...process.env, CHROME_PATH: CHROMIUM },
+      encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 })));
+  }
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const all = (pick) => reports.map(pick);
+  const score = (name) => all((r) => Math.round(r.categories[name].score * 100));
+  const audit = (name) => all((r) => r.audits[name].numericValue);
+  const seconds = (name) => `${(median(audit(name)) / 1000).toFixed(2)} s`;
+  const [first] = reports;
+  console.log(`== Lighthouse ${first.lighthouseVersion}, mobile preset, ${first.environment.hostUserAgent.match(/Chrome\/[0-9.]+/)}, ` +
+    `median of ${runs} runs, load ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+  console.log(`  performance ${median(score('performance'))} (runs: ${score('performance').join(', ')}; target 100), ` +
+    `accessibility ${median(score('accessibility'))} (100), best practices ${median(score('best-practices'))} (100)`);
   console.log(`  largest contentful paint ${seconds('largest-contentful-paint')} (target 1.5 s), first contentful paint ` +
     `${seconds('first-contentful-paint')}, speed index ${seconds('speed-index')}, total blocking time ` +
-    `${Math.round(audit('total-blocking-time').numericValue)} ms, layout shift ${audit('cumulative-layout-shift').numericValue.toFixed(3)}`);
-  console.log(`  transferred ${audit('total-byte-weight').numericValue} bytes; unused script ` +
-    `${audit('unused-javascript').details?.overallSavingsBytes ?? 0} bytes`);
-  for (const [name, category] of Object.entries(report.categories)) {
-    const failed = category.auditRefs.filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null &&
-      report.audits[ref.id].score < 1).map((ref) => `${ref.id} ${report.audits[ref.id].score}`);
-    if (failed.length > 0) console.log(`  short of full marks in ${name}: ${failed.join(', ')}`);
-  }
-}
-
-async function chosenToDrawn(site, file, ratio, runs) {
-  const browser = await launch('chromium', { viewport: { width: 800, height: 657, deviceScaleFactor: ratio } });
-  try {
-    const page = await browser.newPage();
-    await page.evaluateOnNewDocument(hook);
-    const times = [];
-    for (let run = 0; run < runs + 2; ++run) {
-      await page.goto(site.url);
-      const input = await page.waitForSelector('dialog[open] input[type=file]');
-      await input.uploadFile(file);
-      const moments = await (await page.waitForFunction(() => window.kibuBench.drawn !== undefined && window.kibuBench,
-        { timeout: 10000 })).jsonValue();
-      if (run >= 2) times.push(moments.drawn - moments.chosen); // two to warm up
+    `${Math.round(median(audit('total-blocking-time')))} ms, layout shift ${median(audit('cumulative-layout-shift')).toFixed(3)}`);
+  console.log(`  transferred ${median(audit('total-byte-weight'))} bytes; unused script ` +
+    `${median(all((r) => r.audits['unused-javascript'].details?.overallSavingsBytes ?? 0))} bytes`);
+  for (const report of reports) {
+    for (const [name, category] of Object.entries(report.categories)) {
+      const failed = category.auditRefs.filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null &&
+        report.audits[ref.id].score < 1).map((ref) => `${ref.id} ${report.audits[ref.id].score}`);
+      if (name !== 'performance' && failed.length > 0) console.log(`  short of full marks in ${name}: ${failed.join(', ')}`);
     }
-    return times;
-  } finally {
-    await browser.close();
   }
 }
 

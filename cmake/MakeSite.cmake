@@ -73,7 +73,9 @@ foreach(icon svg 192 512)
   endif()
 endforeach()
 
-set(KIBU_APP_LINKS "\n<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#f0f0f0\">")
+# The WebAssembly is asked for at once, beside the script, not after it:
+# the script's fetch of it then takes the response under way.
+set(KIBU_APP_LINKS "\n<link rel=\"preload\" href=\"${wasm}\" as=\"fetch\" type=\"application/wasm\" crossorigin>\n<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#f0f0f0\">")
 configure_file(${web}/manifest.webmanifest ${site}/manifest.webmanifest @ONLY)
 configure_file(${web}/index.html ${site}/index.html @ONLY)
 

@@ -78,7 +78,7 @@ group('Files', () => {
   it('the page, the manifest and the worker name the files there are', () => {
     const page = read('index.html').toString();
     const icon = only(new RegExp(`^rizaverur\\.${HASH}\\.svg$`));
-    assert.ok(page.includes(`<script src="${program()}">`), 'the page loads the program');
+    assert.ok(page.includes(`<script src="${program()}" defer>`), 'the page loads the program');
     assert.ok(page.includes(`href="${icon}"`), 'the page\'s icon');
     assert.ok(page.includes('href="manifest.webmanifest"'), 'the manifest');
     assert.match(metaPolicy(), /manifest-src 'self'/);
