@@ -603,6 +603,7 @@ group('Page', () => {
 group('Offline', () => {
   const state = session();
   const folders = fs.mkdtempSync(path.join(os.tmpdir(), 'kibu-site-'));
+  after(() => fs.rmSync(folders, { recursive: true, force: true }));
 
   it('after one visit the viewer opens and works with the server stopped, reload included', async () => {
     const page = await openPage(state);
