@@ -118,6 +118,26 @@ function lighthouse(url, runs = 3) {
   }
 }
 
+async function chosenToDrawn(site, file, ratio, runs) {
+  const browser = await launch('chromium', { viewport: { width: 800, height: 657, deviceScaleFactor: ratio } });
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(hook);
+    const times = [];
+    for (let run = 0; run < runs + 2; ++run) {
+      await page.goto(site.url);
+      const input = await page.waitForSelector('dialog[open] input[type=file]');
+      await input.uploadFile(file);
+      const moments = await (await page.waitForFunction(() => window.kibuBench.drawn !== undefined && window.kibuBench,
+        { timeout: 10000 })).jsonValue();
+      if (run >= 2) times.push(moments.drawn - moments.chosen); // two to warm up
+    }
+    return times;
+  } finally {
+    await browser.close();
+  }
+}
+
 const [siteDir, fixturesJs, runsText] = process.argv.slice(2);
 if (!siteDir || !fixturesJs) {
   console.error('usage: node bench/web-bench.mjs SITE_DIR WEB_FIXTURES_JS [RUNS]');
