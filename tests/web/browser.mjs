@@ -18,11 +18,15 @@ const types = {
   '.svg': 'image/svg+xml',
   '.json': 'application/json',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// The folder Root on 127.0.0.1; every path asked for is kept in paths.
+// The folder on 127.0.0.1, with the cache lifetimes of the documented server
+// (docs/web.md): for good for names with a content hash, checked each time for
+// the rest. Every path asked for is kept in paths; serve(another) changes the
+// folder served (a new version of the site, at the same address).
 export async function serve(folder) {
-  const root = path.resolve(folder);
+  let root = path.resolve(folder);
   const paths = [];
   const server = http.createServer((request, response) => {
     const asked = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -32,14 +36,20 @@ export async function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': /\.[0-9a-f]{8}\.[a-z]+$/.test(file) ? 'public, max-age=31536000, immutable' : 'no-cache' });
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     paths,
-    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
+    serve(another) { root = path.resolve(another); },
+    close: () => new Promise((resolve) => {
+      if (!server.listening) return resolve();
+      server.closeAllConnections();
+      server.close(resolve);
+    }),
   };
 }
 

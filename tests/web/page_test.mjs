@@ -31,7 +31,13 @@ const INVALID = 'Error! File "DIVODODA.DAT" does not exist or is invalid!';
 // cover (Firefox's more than Chromium's). Any real fault (a sector missing or
 // in another colour, the rim or the notch gone) is off by far more.
 const COVER_SLACK = 8;
-const SITE_FILES = new Set(['/', '/index.html', '/rizaverur.js', '/rizaverur.wasm', '/rizaverur.svg']);
+// The paths of the site's own files (their compressed copies are nginx's to send).
+const SITE_FILES = new Set(['/', ...fs.readdirSync(options.site).filter((name) => !/\.(br|gz)$/.test(name))
+  .map((name) => `/${name}`)]);
+// What the site's service worker keeps: its cache's name and files.
+const worker = fs.readFileSync(path.join(options.site, 'sw.js'), 'utf8');
+const SITE_CACHE = worker.match(/const CACHE = '([^']+)'/)[1];
+const SITE_KEPT = JSON.parse(worker.match(/const FILES = (\[[^\]]*\]);/)[1].replaceAll("'", '"'));
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const files = fs.mkdtempSync(path.join(os.tmpdir(), 'kibu-web-'));
 
@@ -100,6 +106,11 @@ async function waitForForm(page) {
     const form = document.querySelector('.kibu-form');
     return form && !form.hidden && !document.querySelector('dialog[open]');
   }, { timeout: 20000 });
+}
+
+// The page is in the hands of the site's service worker, which has kept the site.
+async function controlled(page) {
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
 }
 
 async function boxes(page) {
@@ -555,16 +566,24 @@ group('Page', () => {
     await page.click('#kibu-open');
     await choose(page, packageFile('second.dat'));
     await waitForForm(page);
+    // The site's own files in the service worker's cache, and nothing else anywhere.
+    await controlled(page);
     const stored = await page.evaluate(async () => {
-      const [databases, cached] = await Promise.all([indexedDB.databases(), caches.keys()]);
+      const databases = await indexedDB.databases();
+      const cached = {};
+      for (const name of await caches.keys()) {
+        cached[name] = (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname).sort();
+      }
       return { cookies: document.cookie, local: localStorage.length, session: sessionStorage.length,
-        databases: databases.length, caches: cached.length };
+        databases: databases.length, caches: cached };
     });
-    assert.deepEqual(stored, { cookies: '', local: 0, session: 0, databases: 0, caches: 0 });
+    assert.deepEqual(stored, { cookies: '', local: 0, session: 0, databases: 0,
+      caches: { [SITE_CACHE]: SITE_KEPT.map((name) => new URL(name, state.site.url).pathname).sort() } });
     const paths = new Set(state.site.paths);
     assert.deepEqual([...paths].filter((p) => !SITE_FILES.has(p)), []);
+    // The worker's copy of the program comes from the browser's cache.
     assert.equal(state.site.paths.filter((p) => p.endsWith('.wasm')).length, 1, 'the program fetched once');
-    assert.ok(asked.some((url) => url.endsWith('rizaverur.wasm')), asked.join(' '));
+    assert.ok(asked.some((url) => url.endsWith('.wasm')), asked.join(' '));
     assert.deepEqual(asked.filter((url) => !url.startsWith(state.site.url) && !url.startsWith('data:')), []);
     await page.close();
   });
@@ -578,6 +597,67 @@ group('Page', () => {
     assert.equal(await page.$('dialog[open]'), null);
     await shot(page, 'no-webassembly.png');
     await page.close();
+  });
+});
+
+group('Offline', () => {
+  const state = session();
+  const folders = fs.mkdtempSync(path.join(os.tmpdir(), 'kibu-site-'));
+  after(() => fs.rmSync(folders, { recursive: true, force: true }));
+
+  it('after one visit the viewer opens and works with the server stopped, reload included', async () => {
+    const page = await openPage(state);
+    await shownDialog(page, 'kibu-open');
+    await controlled(page);
+    await state.site.close();
+    await page.reload();
+    await choose(page, packageFile('offline.dat'));
+    await waitForForm(page);
+    assert.equal(await page.title(), 'Zubba Kibu package V2.00');
+    assert.deepEqual(await boxes(page), ['65', '0']);
+    await assertGauge(page, 'sample-package');
+    // Another package, still with no network.
+    await page.click('#kibu-open');
+    await choose(page, packageFile('offline-second.dat', { version: '1.10', size: 82, count: 10, batches: [] }));
+    await page.waitForFunction(() => document.title.endsWith('V1.10'));
+    assert.deepEqual(await boxes(page), ['10', '0']);
+    assert.deepEqual(page.kibuErrors, []);
+    await page.close();
+  });
+
+  it('a new version served replaces the old one', async () => {
+    // The same site with another page and worker, as a new build gives them.
+    const second = path.join(folders, 'second');
+    fs.cpSync(options.site, second, { recursive: true });
+    const page0 = path.join(second, 'index.html');
+    fs.writeFileSync(page0, fs.readFileSync(page0, 'utf8').replace('<meta charset="utf-8">',
+      '<meta charset="utf-8">\n<meta name="kibu-build" content="second">'));
+    const newCache = `${SITE_CACHE}0`;
+    fs.writeFileSync(path.join(second, 'sw.js'), worker.replace(SITE_CACHE, newCache));
+
+    const site = await serve(options.site);
+    try {
+      const page = await state.browser.newPage();
+      await page.goto(site.url);
+      await shownDialog(page, 'kibu-open');
+      await controlled(page);
+      const build = () => page.evaluate(() => document.querySelector('meta[name=kibu-build]')?.content ?? 'first');
+      assert.equal(await build(), 'first');
+      site.serve(second);
+      // The old worker answers this load; the browser finds the new worker meanwhile.
+      await page.reload();
+      await page.waitForFunction((name) => caches.keys().then((names) => names.length === 1 && names[0] === name),
+        { timeout: 30000, polling: 250 }, newCache);
+      await page.reload();
+      await shownDialog(page, 'kibu-open');
+      assert.equal(await build(), 'second');
+      await choose(page, packageFile('new-version.dat'));
+      await waitForForm(page);
+      assert.equal(await page.title(), 'Zubba Kibu package V2.00');
+      await page.close();
+    } finally {
+      await site.close();
+    }
   });
 });
 

@@ -426,17 +426,24 @@ Module.kibuPage = (function () {
     labelHeight(number) {
       return Module.kibuPage.measure(number).height;
     },
-    // Measured on a stand-in in the label's font: the form may not be shown yet.
+    // Measured on a stand-in in the label's font: the form may not be shown
+    // yet. Each measure lays the page out: the width and height asked for one
+    // after the other are one measure of the same text in the same font.
     measure(number) {
       const label = element(number);
+      const font = getComputedStyle(label).font;
+      const text = label.textContent;
+      const last = label.kibuMeasured;
+      if (last && last.font === font && last.text === text) return last.size;
       const probe = document.createElement('span');
       probe.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden; white-space: pre';
-      probe.style.font = getComputedStyle(label).font;
-      probe.textContent = label.textContent;
+      probe.style.font = font;
+      probe.textContent = text;
       document.body.append(probe);
       const box = probe.getBoundingClientRect();
       probe.remove();
-      return { width: Math.ceil(box.width), height: Math.ceil(box.height) };
+      label.kibuMeasured = { font, text, size: { width: Math.ceil(box.width), height: Math.ceil(box.height) } };
+      return label.kibuMeasured.size;
     },
 
     edit(form) {

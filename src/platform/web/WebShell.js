@@ -93,4 +93,15 @@
   });
 
   start(null);
+
+  // The site's worker keeps the site for use with no network (sw.js). It is
+  // asked for once the program has come, so that its own fetch of the
+  // program finds it in the browser's cache instead of downloading it again.
+  if ('serviceWorker' in navigator) {
+    compile().then(function () {
+      return navigator.serviceWorker.register('sw.js');
+    }).catch(function () {
+      // Without it the page works as before, with the network.
+    });
+  }
 })();
