@@ -33,12 +33,19 @@ get_filename_component(program_dir ${KIBU_PROGRAM} DIRECTORY)
 get_filename_component(program_stem ${KIBU_PROGRAM} NAME_WE)
 set(program_wasm ${program_dir}/${program_stem}.wasm)
 
-# The site is this build's alone: last build's hashed files go.
+# Last build's files go (old hashed names would pile up); only those: the
+# build keeps a list of what it wrote, so that a folder named by hand that
+# holds anything else keeps it.
+set(record ${program_dir}/site-files.txt)
 file(MAKE_DIRECTORY ${site})
-file(GLOB old LIST_DIRECTORIES false ${site}/*)
-if(old)
-  file(REMOVE ${old})
+if(EXISTS ${record})
+  file(STRINGS ${record} old)
+  list(TRANSFORM old PREPEND ${site}/)
+  if(old)
+    file(REMOVE ${old})
+  endif()
 endif()
+file(GLOB before RELATIVE ${site} LIST_DIRECTORIES false ${site}/*)
 
 # Emscripten shortens its own code but not the names in it, nor the page's own
 # script around it.
@@ -102,3 +109,10 @@ foreach(file IN LISTS compressible)
   # No name or time in the header: the same site gives the same bytes.
   run(${KIBU_GZIP} --force --best --no-name --keep ${file})
 endforeach()
+
+file(GLOB after RELATIVE ${site} LIST_DIRECTORIES false ${site}/*)
+if(before)
+  list(REMOVE_ITEM after ${before})
+endif()
+list(JOIN after "\n" written)
+file(WRITE ${record} "${written}\n")
