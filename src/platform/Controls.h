@@ -142,9 +142,11 @@ private:
     std::unique_ptr<backend::EditPeer> Peer_;
 };
 
-// The label whose focus control this is, which names it for assistive
-// technology; null when none does.
-TLabel* LabelOf(TControl& Control);
+// The name assistive technology reads a box by: the caption of the label
+// whose focus control it is, then the captions of the labels after it on its
+// row that name no control, up to the next box or such label ("open for",
+// the box, "days": "The Kibu package has been open for days").
+std::string AccessibleName(TEdit& Box);
 
 // A part of the window's face that the window paints itself, such as a chart.
 // It draws nothing and takes no input (a press on it is a press on the face);
@@ -171,3 +173,7 @@ private:
     std::string Description_;
     std::unique_ptr<backend::PictureAreaPeer> Peer_;
 };
+
+// What the window shows, told as it appears: each picture area's name and
+// description ("Ripeness: Stage 0: 10 fruit. ..."), one after the other.
+std::string AccessibleDescription(const TForm& Form);

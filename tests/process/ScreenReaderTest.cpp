@@ -161,7 +161,7 @@ TEST_P(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
     ASSERT_EQ(Boxes.size(), 2u) << Text;
     EXPECT_EQ(Field(Boxes[0], "name"), "The number of Kibu fruit remaining is");
     EXPECT_EQ(Field(Boxes[0], "text"), "60");
-    EXPECT_EQ(Field(Boxes[1], "name"), "The Kibu package has been open for");
+    EXPECT_EQ(Field(Boxes[1], "name"), "The Kibu package has been open for days");
     EXPECT_EQ(Field(Boxes[1], "text"), "0");
     for (const QJsonObject& Box : Boxes) {
         EXPECT_TRUE(HasState(Box, "focusable"));

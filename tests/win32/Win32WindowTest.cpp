@@ -414,7 +414,7 @@ TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
     ASSERT_EQ(V_VT(&Children[0]), VT_I4) << "the gauge: an element of the client object, no window";
     EXPECT_EQ(V_I4(&Children[0]), GaugeId);
     const HWND Boxes[] = {Win32Handle(*Form->edKibuSum), Win32Handle(*Form->edDayCount)};
-    const char* Names[] = {"The number of Kibu fruit remaining is", "The Kibu package has been open for"};
+    const char* Names[] = {"The number of Kibu fruit remaining is", "The Kibu package has been open for days"};
     const char* Values[] = {"1234", "0"};
     for (int I = 1; I < 3; ++I) {
         ASSERT_EQ(V_VT(&Children[I]), VT_DISPATCH) << "child " << I;

@@ -614,8 +614,8 @@ HRESULT TEditAccessible::get_accName(VARIANT Id, BSTR* Name)
         return CO_E_OBJNOTCONNECTED;
     if (!IsSelf(Id))
         return E_INVALIDARG;
-    const TLabel* Label = LabelOf(Box_);
-    return Label != nullptr ? PutText(Label->Caption(), Name) : S_FALSE;
+    const std::string Text = AccessibleName(Box_);
+    return !Text.empty() ? PutText(Text, Name) : S_FALSE;
 }
 
 HRESULT TEditAccessible::get_accValue(VARIANT Id, BSTR* Value)
