@@ -229,6 +229,7 @@ TEST(ScreenReaderText, EveryBoundaryAtEveryOffsetOfBothBoxesIsAnswered)
                  Env, Folder.Path(), Log / "output");
     const auto Output = [&] { return ReadFile(Log / "output"); };
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(TreeFile) || Reader.Wait(0ms).has_value(); }, 90s)) << Output();
+    // No tree: a query went unanswered, the viewer hangs (the output names it).
     ASSERT_TRUE(fs::exists(TreeFile)) << Output();
     const xcb_window_t Main = X.WaitForWindow(MainTitle);
     ASSERT_NE(Main, 0u) << Output();
@@ -248,9 +249,6 @@ TEST(ScreenReaderText, EveryBoundaryAtEveryOffsetOfBothBoxesIsAnswered)
     std::map<std::string, std::map<std::string, std::tuple<std::string, int, int>>> Got;
     for (const auto& [Box, List] : Answers) {
         const int Length = static_cast<int>(Box.size());
-        ASSERT_FALSE(List.isEmpty()) << Box;
-        const QJsonArray Last = List.last().toArray();
-        ASSERT_NE(Last.at(0).toString(), "no answer") << Box << ": " << Last.at(1).toString().toStdString();
         ASSERT_EQ(List.size(), 7 * (Length + 1) * 3) << Box << ": every kind, offset and direction";
         for (const auto& Row : List) {
             const QJsonArray A = Row.toArray();

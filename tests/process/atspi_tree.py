@@ -13,7 +13,7 @@ with text), states, extents (screen x, y, width, height) and children.
 With --boundaries, each object with text also has "boundaries": the answers
 to the text at, before and after every offset for every kind of boundary, as
 [kind, offset, "at"|"before"|"after", text, start, end]; a call not answered
-within 3 s ends the list with ["no answer", message].
+within 3 s ends the run with a message naming it, and no tree.
 """
 
 import json
@@ -51,8 +51,7 @@ def boundaries(text, length):
                 try:
                     piece, start, end = ask(offset, code)
                 except Exception as error:  # a timeout: the program hangs
-                    answers.append(["no answer", f"{where} {offset} {kind}: {error}"])
-                    return answers
+                    sys.exit(f"no answer to the text {where} offset {offset} by {kind}: {error}")
                 answers.append([kind, offset, where, piece, start, end])
     return answers
 
