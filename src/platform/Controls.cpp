@@ -117,18 +117,13 @@ void TLabel::Changed()
         SetBounds(B.Left, B.Top, Text.Width, Text.Height);
 }
 
-std::string AccessibleName(TEdit& Box)
+std::vector<TLabel*> NamingLabels(TEdit& Box)
 {
-    std::string Name;
-    const auto Join = [&Name](const std::string& Text) {
-        if (!Name.empty() && !Text.empty())
-            Name += ' ';
-        Name += Text;
-    };
+    std::vector<TLabel*> Labels;
     const TForm& Form = Box.Owner();
-    for (const TLabel* Label : Form.ControlsOf<TLabel>())
+    for (TLabel* Label : Form.ControlsOf<TLabel>())
         if (Label->FocusControl() == &Box)
-            Join(Label->Caption());
+            Labels.push_back(Label);
     // What follows on its row, left to right.
     const TRect& Own = Box.Bounds();
     std::vector<TControl*> After;
@@ -140,7 +135,7 @@ std::string AccessibleName(TEdit& Box)
     std::stable_sort(After.begin(), After.end(),
                      [](const TControl* A, const TControl* B) { return A->Bounds().Left < B->Bounds().Left; });
     for (TControl* Control : After) {
-        const auto* Label = dynamic_cast<TLabel*>(Control);
+        auto* Label = dynamic_cast<TLabel*>(Control);
         if (Label == nullptr) {
             if (dynamic_cast<TEdit*>(Control) != nullptr)
                 break;
@@ -148,7 +143,18 @@ std::string AccessibleName(TEdit& Box)
         }
         if (Label->FocusControl() != nullptr)
             break;
-        Join(Label->Caption());
+        Labels.push_back(Label);
+    }
+    return Labels;
+}
+
+std::string AccessibleName(TEdit& Box)
+{
+    std::string Name;
+    for (const TLabel* Label : NamingLabels(Box)) {
+        if (!Name.empty() && !Label->Caption().empty())
+            Name += ' ';
+        Name += Label->Caption();
     }
     return Name;
 }

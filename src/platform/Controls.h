@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TForm;
 
@@ -142,10 +143,12 @@ private:
     std::unique_ptr<backend::EditPeer> Peer_;
 };
 
-// The name assistive technology reads a box by: the caption of the label
-// whose focus control it is, then the captions of the labels after it on its
-// row that name no control, up to the next box or such label ("open for",
-// the box, "days": "The Kibu package has been open for days").
+// The labels that name a box for assistive technology, in reading order: the
+// one whose focus control it is, then those after it on its row that lead to
+// no control, up to the next box or label that does ("open for", the box,
+// "days").
+std::vector<TLabel*> NamingLabels(TEdit& Box);
+// Their captions joined: "The Kibu package has been open for days".
 std::string AccessibleName(TEdit& Box);
 
 // A part of the window's face that the window paints itself, such as a chart.

@@ -153,6 +153,18 @@ public:
         }
     }
 
+    // Screen readers take a box's label relation before its name, and Qt's
+    // bridge hands them one label only: the name, which has all of them, is
+    // what they read.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation Match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> Found;
+        for (const auto& Relation : QAccessibleWidget::relations(Match))
+            if (!(Relation.second & QAccessible::Label))
+                Found.append(Relation);
+        return Found;
+    }
+
     void setText(QAccessible::Text Kind, const QString& Text) override
     {
         if (Kind == QAccessible::Value && !Box_.isReadOnly())
