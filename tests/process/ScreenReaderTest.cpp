@@ -249,13 +249,18 @@ TEST(ScreenReaderText, EveryBoundaryAtEveryOffsetOfBothBoxesIsAnswered)
     std::map<std::string, std::map<std::string, std::tuple<std::string, int, int>>> Got;
     for (const auto& [Box, List] : Answers) {
         const int Length = static_cast<int>(Box.size());
-        ASSERT_EQ(List.size(), 7 * (Length + 1) * 3) << Box << ": every kind, offset and direction";
+        ASSERT_EQ(List.size(), 7 * (Length + 1) * 3 + Length) << Box << ": every kind, offset and direction";
         for (const auto& Row : List) {
             const QJsonArray A = Row.toArray();
             const std::string Kind = A.at(0).toString().toStdString(), Where = A.at(2).toString().toStdString();
             const int Offset = A.at(1).toInt();
             const auto Answer = std::tuple{A.at(3).toString().toStdString(), A.at(4).toInt(), A.at(5).toInt()};
             Got[Box][Kind + " " + std::to_string(Offset) + " " + Where] = Answer;
+            // One run of attributes over the whole text: a screen reader that
+            // was told of an empty run at each character spoke the last alone ("6").
+            if (Kind == "attribute run") {
+                EXPECT_EQ(Answer, (std::tuple{std::string(), 0, Length})) << Box << ": attributes at " << Offset;
+            }
             // A number is one word, one sentence, one line.
             if (Kind.starts_with("sentence") || Kind.starts_with("line") || Kind == "word end") {
                 const auto Whole = Where == "at" ? std::tuple{Box, 0, Length} : std::tuple{std::string(), Offset, Offset};

@@ -12,7 +12,9 @@ exits with its status. Each node: role, name, description, text (for objects
 with text), states, extents (screen x, y, width, height) and children.
 With --boundaries, each object with text also has "boundaries": the answers
 to the text at, before and after every offset for every kind of boundary, as
-[kind, offset, "at"|"before"|"after", text, start, end]; a call not answered
+[kind, offset, "at"|"before"|"after", text, start, end], then the run of
+equal text attributes at each character as ["attribute run", offset, "at",
+"", start, end]; a call not answered
 within 3 s ends the run with a message naming it, and no tree.
 """
 
@@ -53,6 +55,14 @@ def boundaries(text, length):
                 except Exception as error:  # a timeout: the program hangs
                     sys.exit(f"no answer to the text {where} offset {offset} by {kind}: {error}")
                 answers.append([kind, offset, where, piece, start, end])
+    # Where the text attributes at each character hold: a screen reader speaks
+    # a text in such runs.
+    for offset in range(length):
+        try:
+            _, start, end = text.getAttributes(offset)
+        except Exception as error:
+            sys.exit(f"no answer to the attributes at offset {offset}: {error}")
+        answers.append(["attribute run", offset, "at", "", start, end])
     return answers
 
 
