@@ -75,6 +75,41 @@ TEST_F(AccessibilityTest, FrameNameFollowsTheCaption)
     EXPECT_EQ(Events.Count(QAccessible::NameChanged, Window), 1);
 }
 
+// The window itself tells the stages, so that a screen reader says them as it
+// appears, and tells each new set of totals once.
+TEST_F(AccessibilityTest, FrameDescriptionTellsTheStages)
+{
+    ShowAndActivate();
+    EXPECT_EQ(Read(Window, QAccessible::Description),
+              "Ripeness: Stage 0: 8 fruit. Stage 1: 12 fruit. Stage 3: 17 fruit. Stage 4: 23 fruit.");
+    QtEventLog Events;
+    Package.DaysOpen = 400;
+    Form->DistributeStages();
+    EXPECT_EQ(Read(Window, QAccessible::Description), "Ripeness: " + Form->pbGauge->Description());
+    EXPECT_EQ(Events.Count(QAccessible::DescriptionChanged, Window), 1);
+    Form->DistributeStages();
+    EXPECT_EQ(Events.Count(QAccessible::DescriptionChanged, Window), 1) << "the same totals again";
+}
+
+// The boxes are editable text, read-only, named by all their labels rather than
+// by a label relation (which Qt hands over for one label alone).
+TEST_F(AccessibilityTest, BoxesAreReadOnlyTextNamedByTheirLabels)
+{
+    ShowAndActivate();
+    for (TEdit* Box : {Form->edKibuSum, Form->edDayCount}) {
+        QAccessibleInterface* Object = Accessible(QtEdit(*Box));
+        ASSERT_NE(Object, nullptr);
+        EXPECT_EQ(Object->role(), QAccessible::EditableText);
+        EXPECT_TRUE(Object->state().readOnly);
+        EXPECT_FALSE(Object->state().editable);
+        EXPECT_TRUE(Object->relations(QAccessible::Label).isEmpty());
+        ASSERT_NE(Object->textInterface(), nullptr);
+        EXPECT_EQ(Object->textInterface()->text(0, -1).toStdString(), Box->Text());
+        EXPECT_NE(Object->editableTextInterface(), nullptr);
+    }
+    EXPECT_EQ(Read(QtEdit(*Form->edDayCount), QAccessible::Name), "The Kibu package has been open for days");
+}
+
 // The chart lies within the frame, wherever the window is and whatever its size.
 TEST_F(AccessibilityTest, FrameHoldsTheChart)
 {
