@@ -188,9 +188,11 @@ int PrintAccessible(HWND Window)
     V_I4(&Self) = CHILDID_SELF;
     LONG Count = 0;
     Client->get_accChildCount(&Count);
-    BSTR Name = nullptr;
+    BSTR Name = nullptr, Description = nullptr;
     Client->get_accName(Self, &Name);
-    std::printf("client %s name %s children %ld\n", RoleText(Client, Self).c_str(), Take(Name).c_str(), Count);
+    Client->get_accDescription(Self, &Description);
+    std::printf("client %s name %s description %s children %ld\n", RoleText(Client, Self).c_str(),
+                Take(Name).c_str(), Take(Description).c_str(), Count);
     std::vector<VARIANT> Children(static_cast<std::size_t>(Count));
     LONG Got = 0;
     AccessibleChildren(Client, 0, Count, Children.data(), &Got);
@@ -224,15 +226,6 @@ int PrintAccessible(HWND Window)
     Client->Release();
     CoUninitialize();
     return 0;
-}
-
-// A top-level window's caption as the system keeps it: asking does not wait
-// for the window's thread.
-std::wstring CaptionOf(HWND Window)
-{
-    wchar_t Buffer[1024] = {};
-    GetWindowTextW(Window, Buffer, 1024);
-    return Buffer;
 }
 
 BOOL CALLBACK PrintChildPlace(HWND Child, LPARAM Parent)

@@ -421,6 +421,12 @@ HRESULT TFormAccessible::get_accName(VARIANT Id, BSTR* Name)
 
 HRESULT TFormAccessible::get_accDescription(VARIANT Id, BSTR* Description)
 {
+    // The window itself tells what its pictures show, read as it appears.
+    if (Description != nullptr && Window_ != nullptr && Resolve(Id).What == Child::Is::Self) {
+        const std::string Text = AccessibleDescription(Owner_);
+        if (!Text.empty())
+            return PutText(Text, Description);
+    }
     return Text(Id, Description, &TPictureArea::Description, &IAccessible::get_accDescription);
 }
 
