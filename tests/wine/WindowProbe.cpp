@@ -6,7 +6,8 @@
 //                            one per line; exit 1 when not found.
 //   window_probe --accessible TITLE
 //                            the window's client area as a screen reader reads
-//                            it (MSAA, across processes): its role, name and
+//                            it (MSAA, across processes): its role, name,
+//                            description and
 //                            children; each element child's role, name,
 //                            description and place in the client area, each
 //                            child object's window class, role, name and
