@@ -87,6 +87,14 @@ public:
     virtual void CentreOnDesktop() {}
     // Makes the window visible and active; the first paint follows.
     virtual void Show() = 0;
+    // The window's description for assistive technology,
+    // AccessibleDescription(Owner), is new: a picture area's name or
+    // description changed. REQUIRES: where assistive technology reads the
+    // window's description, it gives AccessibleDescription(Owner) and tells
+    // listeners here, so that the state is read as the window appears and
+    // again when it changes; where the page exposes the pictures' descriptions
+    // to assistive technology already, there is nothing to do.
+    virtual void DescriptionChanged() {}
 };
 
 // A label. REQUIRES: its text shows over what FormPaint drew, in the form's

@@ -6,6 +6,9 @@
 #include "Backend.h"
 #include "Form.h"
 
+#include <algorithm>
+#include <vector>
+
 TControl::TControl(TForm* Owner) : Owner_(*Owner)
 {
     Owner->Adopt(this);
@@ -114,12 +117,46 @@ void TLabel::Changed()
         SetBounds(B.Left, B.Top, Text.Width, Text.Height);
 }
 
-TLabel* LabelOf(TControl& Control)
+std::vector<TLabel*> NamingLabels(TEdit& Box)
 {
-    for (TLabel* Label : Control.Owner().ControlsOf<TLabel>())
-        if (Label->FocusControl() == &Control)
-            return Label;
-    return nullptr;
+    std::vector<TLabel*> Labels;
+    const TForm& Form = Box.Owner();
+    for (TLabel* Label : Form.ControlsOf<TLabel>())
+        if (Label->FocusControl() == &Box)
+            Labels.push_back(Label);
+    // What follows on its row, left to right.
+    const TRect& Own = Box.Bounds();
+    std::vector<TControl*> After;
+    for (const auto& Control : Form.Controls()) {
+        const TRect& B = Control->Bounds();
+        if (Control.get() != &Box && B.Left >= Own.Right && B.Top < Own.Bottom && B.Bottom > Own.Top)
+            After.push_back(Control.get());
+    }
+    std::stable_sort(After.begin(), After.end(),
+                     [](const TControl* A, const TControl* B) { return A->Bounds().Left < B->Bounds().Left; });
+    for (TControl* Control : After) {
+        auto* Label = dynamic_cast<TLabel*>(Control);
+        if (Label == nullptr) {
+            if (dynamic_cast<TEdit*>(Control) != nullptr)
+                break;
+            continue;
+        }
+        if (Label->FocusControl() != nullptr)
+            break;
+        Labels.push_back(Label);
+    }
+    return Labels;
+}
+
+std::string AccessibleName(TEdit& Box)
+{
+    std::string Name;
+    for (const TLabel* Label : NamingLabels(Box)) {
+        if (!Name.empty() && !Label->Caption().empty())
+            Name += ' ';
+        Name += Label->Caption();
+    }
+    return Name;
 }
 
 TEdit::TEdit(TForm* Owner) : TControl(Owner), Peer_(backend::Instance().CreateEditPeer(*this))
@@ -217,6 +254,7 @@ void TPictureArea::SetName(const std::string& Text)
         return;
     Name_ = Text;
     Peer_->NameChanged();
+    Owner().Peer().DescriptionChanged();
 }
 
 void TPictureArea::SetDescription(const std::string& Text)
@@ -225,4 +263,18 @@ void TPictureArea::SetDescription(const std::string& Text)
         return;
     Description_ = Text;
     Peer_->DescriptionChanged();
+    Owner().Peer().DescriptionChanged();
+}
+
+std::string AccessibleDescription(const TForm& Form)
+{
+    std::string Text;
+    for (const TPictureArea* Area : Form.ControlsOf<TPictureArea>()) {
+        if (Area->Description().empty())
+            continue;
+        if (!Text.empty())
+            Text += ' ';
+        Text += Area->Name().empty() ? Area->Description() : Area->Name() + ": " + Area->Description();
+    }
+    return Text;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TForm;
 
@@ -142,9 +143,13 @@ private:
     std::unique_ptr<backend::EditPeer> Peer_;
 };
 
-// The label whose focus control this is, which names it for assistive
-// technology; null when none does.
-TLabel* LabelOf(TControl& Control);
+// The labels that name a box for assistive technology, in reading order: the
+// one whose focus control it is, then those after it on its row that lead to
+// no control, up to the next box or label that does ("open for", the box,
+// "days").
+std::vector<TLabel*> NamingLabels(TEdit& Box);
+// Their captions joined: "The Kibu package has been open for days".
+std::string AccessibleName(TEdit& Box);
 
 // A part of the window's face that the window paints itself, such as a chart.
 // It draws nothing and takes no input (a press on it is a press on the face);
@@ -171,3 +176,7 @@ private:
     std::string Description_;
     std::unique_ptr<backend::PictureAreaPeer> Peer_;
 };
+
+// What the window shows, told as it appears: each picture area's name and
+// description ("Ripeness: Stage 0: 10 fruit. ..."), one after the other.
+std::string AccessibleDescription(const TForm& Form);

@@ -17,7 +17,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
 #include <optional>
+#include <tuple>
 
 #ifndef KIBU_VIEWER_EXE
 #error KIBU_VIEWER_EXE names the program under test
@@ -161,7 +163,7 @@ TEST_P(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
     ASSERT_EQ(Boxes.size(), 2u) << Text;
     EXPECT_EQ(Field(Boxes[0], "name"), "The number of Kibu fruit remaining is");
     EXPECT_EQ(Field(Boxes[0], "text"), "60");
-    EXPECT_EQ(Field(Boxes[1], "name"), "The Kibu package has been open for");
+    EXPECT_EQ(Field(Boxes[1], "name"), "The Kibu package has been open for days");
     EXPECT_EQ(Field(Boxes[1], "text"), "0");
     for (const QJsonObject& Box : Boxes) {
         EXPECT_TRUE(HasState(Box, "focusable"));
@@ -178,5 +180,98 @@ INSTANTIATE_TEST_SUITE_P(Bus, ScreenReader,
                                          BusCase{"the user session's", BusCase::UserSession},
                                          BusCase{"launched earlier for the display", BusCase::LaunchedForDisplay}),
                          CaseName());
+
+// What a screen reader asks of a box's text as the user moves by character,
+// word, sentence or line: each answered at once, and right.
+struct TextAnswer {
+    const char* Box;
+    const char* Kind;
+    int Offset;
+    const char* Where;
+    const char* Text;
+    int Start, End;
+};
+
+const TextAnswer CharsAndWords[] = {
+    {"66", "char", 0, "at", "6", 0, 1},        {"66", "char", 0, "before", "", 0, 0},
+    {"66", "char", 0, "after", "6", 1, 2},     {"66", "char", 1, "at", "6", 1, 2},
+    {"66", "char", 1, "before", "6", 0, 1},    {"66", "char", 1, "after", "", 1, 1},
+    {"66", "char", 2, "at", "", 2, 2},         {"66", "char", 2, "before", "6", 1, 2},
+    {"66", "char", 2, "after", "", 2, 2},      {"66", "word start", 0, "at", "66", 0, 2},
+    {"66", "word start", 0, "before", "", 0, 0}, {"66", "word start", 0, "after", "", 0, 0},
+    {"66", "word start", 1, "at", "66", 0, 2}, {"66", "word start", 1, "before", "", 1, 1},
+    // At the end: the word that ends there (where Qt 6.4's own answer never comes).
+    {"66", "word start", 2, "at", "66", 0, 2}, {"66", "word start", 2, "before", "", 2, 2},
+    {"66", "word start", 2, "after", "", 2, 2}, {"0", "char", 0, "at", "0", 0, 1},
+    {"0", "char", 0, "before", "", 0, 0},      {"0", "char", 0, "after", "", 0, 0},
+    {"0", "char", 1, "at", "", 1, 1},          {"0", "char", 1, "before", "0", 0, 1},
+    {"0", "word start", 0, "at", "0", 0, 1},   {"0", "word start", 1, "at", "0", 0, 1},
+};
+
+TEST(ScreenReaderText, EveryBoundaryAtEveryOffsetOfBothBoxesIsAnswered)
+{
+    X11Session X;
+    TempDir Folder, Log;
+    PrivateFolders User;
+    PackageImage::Valid("2.00").Fields(66, "0000.00.00", {8, 12, 0, 17, 23}).WriteTo(Folder / "DIVODODA.DAT");
+    Environment Env;
+    User.Apply(Env)
+        .Set("DISPLAY", X.Display())
+        .Set("QT_QPA_PLATFORM", "xcb")
+        .Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
+        .Set("GSETTINGS_BACKEND", "memory");
+#ifdef __SANITIZE_ADDRESS__
+    Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
+#endif
+    const fs::path TreeFile = Log / "tree.json";
+    Child Reader({"dbus-run-session", "--", "/usr/bin/python3", KIBU_ATSPI_TREE, "--boundaries", TreeFile.string(),
+                  MainTitle, KIBU_VIEWER_EXE},
+                 Env, Folder.Path(), Log / "output");
+    const auto Output = [&] { return ReadFile(Log / "output"); };
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(TreeFile) || Reader.Wait(0ms).has_value(); }, 90s)) << Output();
+    // No tree: a query went unanswered, the viewer hangs (the output names it).
+    ASSERT_TRUE(fs::exists(TreeFile)) << Output();
+    const xcb_window_t Main = X.WaitForWindow(MainTitle);
+    ASSERT_NE(Main, 0u) << Output();
+    X.Close(Main);
+    EXPECT_EQ(Reader.Wait(30s), 0) << "the viewer's exit status\n" << Output();
+
+    const std::string Text = ReadFile(TreeFile);
+    const QJsonObject Frame =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Text)).object()["children"].toArray().at(0).toObject();
+    std::map<std::string, QJsonArray> Answers; // by the box's text
+    for (const auto& C : Frame["children"].toArray())
+        if (Field(C.toObject(), "role") == "text")
+            Answers[Field(C.toObject(), "text")] = C.toObject()["boundaries"].toArray();
+    ASSERT_EQ(Answers.size(), 2u) << Text;
+
+    // [kind, offset, where] -> [text, start, end], per box.
+    std::map<std::string, std::map<std::string, std::tuple<std::string, int, int>>> Got;
+    for (const auto& [Box, List] : Answers) {
+        const int Length = static_cast<int>(Box.size());
+        ASSERT_EQ(List.size(), 7 * (Length + 1) * 3 + Length) << Box << ": every kind, offset and direction";
+        for (const auto& Row : List) {
+            const QJsonArray A = Row.toArray();
+            const std::string Kind = A.at(0).toString().toStdString(), Where = A.at(2).toString().toStdString();
+            const int Offset = A.at(1).toInt();
+            const auto Answer = std::tuple{A.at(3).toString().toStdString(), A.at(4).toInt(), A.at(5).toInt()};
+            Got[Box][Kind + " " + std::to_string(Offset) + " " + Where] = Answer;
+            // One run of attributes over the whole text: a screen reader that
+            // was told of an empty run at each character spoke the last alone ("6").
+            if (Kind == "attribute run") {
+                EXPECT_EQ(Answer, (std::tuple{std::string(), 0, Length})) << Box << ": attributes at " << Offset;
+            }
+            // A number is one word, one sentence, one line.
+            if (Kind.starts_with("sentence") || Kind.starts_with("line") || Kind == "word end") {
+                const auto Whole = Where == "at" ? std::tuple{Box, 0, Length} : std::tuple{std::string(), Offset, Offset};
+                EXPECT_EQ(Answer, Whole) << Box << ": " << Kind << " " << Where << " " << Offset;
+            }
+        }
+    }
+    for (const TextAnswer& Row : CharsAndWords) {
+        const std::string Key = std::string(Row.Kind) + " " + std::to_string(Row.Offset) + " " + Row.Where;
+        EXPECT_EQ(Got[Row.Box][Key], (std::tuple{std::string(Row.Text), Row.Start, Row.End})) << Row.Box << ": " << Key;
+    }
+}
 
 } // namespace

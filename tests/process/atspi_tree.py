@@ -3,13 +3,19 @@
 Run inside a D-Bus session of its own (dbus-run-session), with Debian's
 python3 and python3-pyatspi:
 
-    atspi_tree.py OUT FRAME PROGRAM [ARG...]
+    atspi_tree.py [--boundaries] OUT FRAME PROGRAM [ARG...]
 
 Starts the accessibility bus, then PROGRAM, and waits until PROGRAM shows a
 frame named FRAME; writes the
 program's accessible tree to OUT as JSON, then waits for PROGRAM to end and
 exits with its status. Each node: role, name, description, text (for objects
 with text), states, extents (screen x, y, width, height) and children.
+With --boundaries, each object with text also has "boundaries": the answers
+to the text at, before and after every offset for every kind of boundary, as
+[kind, offset, "at"|"before"|"after", text, start, end], then the run of
+equal text attributes at each character as ["attribute run", offset, "at",
+"", start, end]; a call not answered
+within 3 s ends the run with a message naming it, and no tree.
 """
 
 import json
@@ -20,8 +26,44 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi
 
 TIMEOUT = 20.0
+BOUNDARIES = False
+# A program that stops answering must not stop the reader with it.
+Atspi.set_timeout(3000, 3000)
+
+KINDS = [
+    ("char", pyatspi.TEXT_BOUNDARY_CHAR),
+    ("word start", pyatspi.TEXT_BOUNDARY_WORD_START),
+    ("word end", pyatspi.TEXT_BOUNDARY_WORD_END),
+    ("sentence start", pyatspi.TEXT_BOUNDARY_SENTENCE_START),
+    ("sentence end", pyatspi.TEXT_BOUNDARY_SENTENCE_END),
+    ("line start", pyatspi.TEXT_BOUNDARY_LINE_START),
+    ("line end", pyatspi.TEXT_BOUNDARY_LINE_END),
+]
+
+
+def boundaries(text, length):
+    answers = []
+    asks = [("at", text.getTextAtOffset), ("before", text.getTextBeforeOffset), ("after", text.getTextAfterOffset)]
+    for kind, code in KINDS:
+        for offset in range(length + 1):
+            for where, ask in asks:
+                try:
+                    piece, start, end = ask(offset, code)
+                except Exception as error:  # a timeout: the program hangs
+                    sys.exit(f"no answer to the text {where} offset {offset} by {kind}: {error}")
+                answers.append([kind, offset, where, piece, start, end])
+    # Where the text attributes at each character hold: a screen reader speaks
+    # a text in such runs.
+    for offset in range(length):
+        try:
+            _, start, end = text.getAttributes(offset)
+        except Exception as error:
+            sys.exit(f"no answer to the attributes at offset {offset}: {error}")
+        answers.append(["attribute run", offset, "at", "", start, end])
+    return answers
 
 
 def node(accessible):
@@ -35,6 +77,8 @@ def node(accessible):
     try:
         text = accessible.queryText()
         entry["text"] = text.getText(0, -1)
+        if BOUNDARIES:
+            entry["boundaries"] = boundaries(text, text.characterCount)
     except NotImplementedError:
         pass
     try:
@@ -64,9 +108,14 @@ def has_frame(app, name):
 
 
 def main():
-    if len(sys.argv) < 4:
+    global BOUNDARIES
+    args = sys.argv[1:]
+    if args[:1] == ["--boundaries"]:
+        BOUNDARIES = True
+        args = args[1:]
+    if len(args) < 3:
         sys.exit(__doc__)
-    out, frame, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
+    out, frame, argv = args[0], args[1], args[2:]
 
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately", "--a11y=1"])
     program = None

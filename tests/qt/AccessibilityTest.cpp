@@ -75,6 +75,88 @@ TEST_F(AccessibilityTest, FrameNameFollowsTheCaption)
     EXPECT_EQ(Events.Count(QAccessible::NameChanged, Window), 1);
 }
 
+// The window itself tells the stages, so that a screen reader says them as it
+// appears, and tells each new set of totals once.
+TEST_F(AccessibilityTest, FrameDescriptionTellsTheStages)
+{
+    ShowAndActivate();
+    EXPECT_EQ(Read(Window, QAccessible::Description),
+              "Ripeness: Stage 0: 8 fruit. Stage 1: 12 fruit. Stage 3: 17 fruit. Stage 4: 23 fruit.");
+    QtEventLog Events;
+    Package.DaysOpen = 400;
+    Form->DistributeStages();
+    EXPECT_EQ(Read(Window, QAccessible::Description), "Ripeness: " + Form->pbGauge->Description());
+    EXPECT_EQ(Events.Count(QAccessible::DescriptionChanged, Window), 1);
+    Form->DistributeStages();
+    EXPECT_EQ(Events.Count(QAccessible::DescriptionChanged, Window), 1) << "the same totals again";
+}
+
+// The boxes are editable text, read-only, named by all their labels rather than
+// by a label relation (which Qt hands over for one label alone).
+TEST_F(AccessibilityTest, BoxesAreReadOnlyTextNamedByTheirLabels)
+{
+    ShowAndActivate();
+    for (TEdit* Box : {Form->edKibuSum, Form->edDayCount}) {
+        QAccessibleInterface* Object = Accessible(QtEdit(*Box));
+        ASSERT_NE(Object, nullptr);
+        EXPECT_EQ(Object->role(), QAccessible::EditableText);
+        EXPECT_TRUE(Object->state().readOnly);
+        EXPECT_FALSE(Object->state().editable);
+        EXPECT_TRUE(Object->relations(QAccessible::Label).isEmpty());
+        ASSERT_NE(Object->textInterface(), nullptr);
+        EXPECT_EQ(Object->textInterface()->text(0, -1).toStdString(), Box->Text());
+        EXPECT_NE(Object->editableTextInterface(), nullptr);
+    }
+    EXPECT_EQ(Read(QtEdit(*Form->edDayCount), QAccessible::Name), "The Kibu package has been open for days");
+}
+
+// A box's text in pieces, as screen readers ask for them, over a text with
+// words, spaces and sentences: a word runs to the next one's start, and at
+// the end of the text the piece is the last one (a character: none).
+TEST_F(AccessibilityTest, BoxTextComesInWordsSentencesAndLines)
+{
+    ShowAndActivate();
+    Form->edKibuSum->SetText("12 days. Next one");
+    QAccessibleTextInterface* Text = Accessible(QtEdit(*Form->edKibuSum))->textInterface();
+    ASSERT_NE(Text, nullptr);
+    enum Where { Before, At, After };
+    const struct {
+        QAccessible::TextBoundaryType Kind;
+        Where Side;
+        int Offset;
+        const char* Piece;
+        int Start, End;
+    } Cases[] = {
+        {QAccessible::WordBoundary, At, 0, "12 ", 0, 3},
+        {QAccessible::WordBoundary, At, 2, "12 ", 0, 3},
+        {QAccessible::WordBoundary, At, 3, "days. ", 3, 9},
+        {QAccessible::WordBoundary, At, 17, "one", 14, 17},
+        {QAccessible::WordBoundary, Before, 3, "12 ", 0, 3},
+        {QAccessible::WordBoundary, Before, 1, "", 1, 1},
+        {QAccessible::WordBoundary, After, 0, "days. ", 3, 9},
+        {QAccessible::WordBoundary, After, 16, "", 16, 16},
+        {QAccessible::SentenceBoundary, At, 4, "12 days. ", 0, 9},
+        {QAccessible::SentenceBoundary, After, 4, "Next one", 9, 17},
+        {QAccessible::SentenceBoundary, Before, 9, "12 days. ", 0, 9},
+        {QAccessible::LineBoundary, At, 17, "12 days. Next one", 0, 17},
+        {QAccessible::LineBoundary, After, 0, "", 0, 0},
+        {QAccessible::ParagraphBoundary, At, 5, "12 days. Next one", 0, 17},
+        {QAccessible::CharBoundary, At, 16, "e", 16, 17},
+        {QAccessible::CharBoundary, At, 17, "", 17, 17},
+        {QAccessible::NoBoundary, At, 5, "12 days. Next one", 0, 17},
+        {QAccessible::WordBoundary, At, 18, "", -1, -1},
+    };
+    for (const auto& C : Cases) {
+        int Start = -2, End = -2;
+        const QString Piece = C.Side == Before ? Text->textBeforeOffset(C.Offset, C.Kind, &Start, &End)
+                              : C.Side == At   ? Text->textAtOffset(C.Offset, C.Kind, &Start, &End)
+                                               : Text->textAfterOffset(C.Offset, C.Kind, &Start, &End);
+        EXPECT_EQ(Piece.toStdString(), C.Piece) << "kind " << C.Kind << " side " << C.Side << " at " << C.Offset;
+        EXPECT_EQ(std::pair(Start, End), std::pair(C.Start, C.End))
+            << "kind " << C.Kind << " side " << C.Side << " at " << C.Offset;
+    }
+}
+
 // The chart lies within the frame, wherever the window is and whatever its size.
 TEST_F(AccessibilityTest, FrameHoldsTheChart)
 {

@@ -414,7 +414,7 @@ TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
     ASSERT_EQ(V_VT(&Children[0]), VT_I4) << "the gauge: an element of the client object, no window";
     EXPECT_EQ(V_I4(&Children[0]), GaugeId);
     const HWND Boxes[] = {Win32Handle(*Form->edKibuSum), Win32Handle(*Form->edDayCount)};
-    const char* Names[] = {"The number of Kibu fruit remaining is", "The Kibu package has been open for"};
+    const char* Names[] = {"The number of Kibu fruit remaining is", "The Kibu package has been open for days"};
     const char* Values[] = {"1234", "0"};
     for (int I = 1; I < 3; ++I) {
         ASSERT_EQ(V_VT(&Children[I]), VT_DISPATCH) << "child " << I;
@@ -474,7 +474,8 @@ TEST_F(Win32AccessibleTest, TheGaugeIsAChartReadBeforeTheBoxes)
     EXPECT_EQ(Client->accNavigate(NAVDIR_PREVIOUS, ChildId(GaugeId), &Next), S_FALSE) << "nothing before the gauge";
 }
 
-// A screen reader told of a new description asks the event's object for it.
+// A screen reader told of a new description asks the event's object for it:
+// the gauge's, and the window's own, which tells the stages as it appears.
 TEST_F(Win32AccessibleTest, AnEventLeadsToTheNewDescription)
 {
     Application.ShowMainForm();
@@ -487,14 +488,18 @@ TEST_F(Win32AccessibleTest, AnEventLeadsToTheNewDescription)
     Package.BatchCounts = {8, 12, 0, 0, 23};
     Form->DistributeStages();
     EXPECT_EQ(Recorder.Take(Window),
-              (std::vector<WinEvent>{{EVENT_OBJECT_DESCRIPTIONCHANGE, Window, OBJID_CLIENT, GaugeId}}));
-    IAccessible* Source = nullptr;
-    VARIANT Id;
-    ASSERT_EQ(AccessibleObjectFromEvent(Window, static_cast<DWORD>(OBJID_CLIENT), GaugeId, &Source, &Id), S_OK);
-    const Com<IAccessible> Held(Source);
-    BSTR Text = nullptr;
-    ASSERT_EQ(Source->get_accDescription(Id, &Text), S_OK);
-    EXPECT_EQ(Take(Text), "Stage 5: 8 fruit. Stage 6: 35 fruit.");
+              (std::vector<WinEvent>{{EVENT_OBJECT_DESCRIPTIONCHANGE, Window, OBJID_CLIENT, GaugeId},
+                                     {EVENT_OBJECT_DESCRIPTIONCHANGE, Window, OBJID_CLIENT, CHILDID_SELF}}));
+    for (const auto& [Child, Said] : {std::pair{GaugeId, "Stage 5: 8 fruit. Stage 6: 35 fruit."},
+                                      {LONG{CHILDID_SELF}, "Ripeness: Stage 5: 8 fruit. Stage 6: 35 fruit."}}) {
+        IAccessible* Source = nullptr;
+        VARIANT Id;
+        ASSERT_EQ(AccessibleObjectFromEvent(Window, static_cast<DWORD>(OBJID_CLIENT), Child, &Source, &Id), S_OK);
+        const Com<IAccessible> Held(Source);
+        BSTR Text = nullptr;
+        ASSERT_EQ(Source->get_accDescription(Id, &Text), S_OK) << Child;
+        EXPECT_EQ(Take(Text), Said);
+    }
 }
 
 TEST_F(Win32AccessibleTest, TheGaugesBoundsFollowTheDial)

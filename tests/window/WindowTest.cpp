@@ -292,13 +292,14 @@ TEST_F(WindowTest, GaugeIsNamedAndDescribedForScreenReaders)
               "Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit.");
 }
 
-// The boxes read as their labels name them, with the numbers as their values.
+// The boxes read as their labels name them, the unit after the day count too,
+// with the numbers as their values.
 TEST_F(WindowTest, BoxesAreNamedByTheirLabelsForScreenReaders)
 {
     ShowAndActivate();
     EXPECT_EQ(Driver().AccessibleName(*Form->edKibuSum), "The number of Kibu fruit remaining is");
     EXPECT_EQ(Driver().AccessibleValue(*Form->edKibuSum), "1234");
-    EXPECT_EQ(Driver().AccessibleName(*Form->edDayCount), "The Kibu package has been open for");
+    EXPECT_EQ(Driver().AccessibleName(*Form->edDayCount), "The Kibu package has been open for days");
     EXPECT_EQ(Driver().AccessibleValue(*Form->edDayCount), "0");
 }
 

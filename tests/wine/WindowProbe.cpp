@@ -6,7 +6,8 @@
 //                            one per line; exit 1 when not found.
 //   window_probe --accessible TITLE
 //                            the window's client area as a screen reader reads
-//                            it (MSAA, across processes): its role, name and
+//                            it (MSAA, across processes): its role, name,
+//                            description and
 //                            children; each element child's role, name,
 //                            description and place in the client area, each
 //                            child object's window class, role, name and
@@ -189,9 +190,11 @@ int PrintAccessible(HWND Window)
     V_I4(&Self) = CHILDID_SELF;
     LONG Count = 0;
     Client->get_accChildCount(&Count);
-    BSTR Name = nullptr;
+    BSTR Name = nullptr, Description = nullptr;
     Client->get_accName(Self, &Name);
-    std::printf("client %s name %s children %ld\n", RoleText(Client, Self).c_str(), Take(Name).c_str(), Count);
+    Client->get_accDescription(Self, &Description);
+    std::printf("client %s name %s description %s children %ld\n", RoleText(Client, Self).c_str(),
+                Take(Name).c_str(), Take(Description).c_str(), Count);
     std::vector<VARIANT> Children(static_cast<std::size_t>(Count));
     LONG Got = 0;
     AccessibleChildren(Client, 0, Count, Children.data(), &Got);

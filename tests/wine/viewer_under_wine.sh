@@ -88,13 +88,15 @@ else
     expect_eq "the main window's owner" "$(xprop -id "$win" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*')" \
       "$(printf '0x%x' "$app")"
   fi
-  # The gauge first, a chart over the dial's square, then the two boxes,
-  # named by their labels, the numbers their values.
+  # The window described by the stages, read as it appears; the gauge first,
+  # a chart over the dial's square, then the two boxes, named by their labels
+  # (the day count's unit too), the numbers their values.
   expect_eq "as a screen reader reads it" "$(probe_accessible "Zubba Kibu package V2.00" | tr '\n' '|')" \
-    "client client name Zubba Kibu package V2.00 children 3|element chart name Ripeness description \
+    "client client name Zubba Kibu package V2.00 description Ripeness: \
+Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit. children 3|element chart name Ripeness description \
 Stage 0: 10 fruit. Stage 1: 20 fruit. Stage 3: 30 fruit. Stage 4: 5 fruit. at 65,32 223x223|\
 object Edit text name The number of Kibu fruit remaining is value 66|\
-object Edit text name The Kibu package has been open for value 0|"
+object Edit text name The Kibu package has been open for days value 0|"
   sleep 1
   shot=$work/v200.png
   import -window "$win" "$shot"

@@ -239,6 +239,5 @@ void THeadlessEdit::Type(const std::string& Text)
 
 std::string THeadlessEdit::AccessibleName() const
 {
-    const TLabel* Label = LabelOf(Owner);
-    return Label != nullptr ? Label->Caption() : std::string();
+    return ::AccessibleName(Owner);
 }

@@ -37,6 +37,10 @@ public:
     void Invalidate() override { Dirty_ = true; }
     void CentreOnDesktop() override;
     void Show() override;
+    void DescriptionChanged() override { ++DescriptionChanges; }
+
+    // Told to assistive technology, for the driver.
+    int DescriptionChanges = 0;
 
     // The window system's side, for the driver.
     // The user drags the frame: the size the form's limits allow.

@@ -41,6 +41,7 @@ public:
     void Invalidate() override;
     void CentreOnDesktop() override;
     void Show() override;
+    void DescriptionChanged() override;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;

@@ -146,6 +146,13 @@ void TQtForm::CentreOnDesktop()
     Centred_ = true;
 }
 
+void TQtForm::DescriptionChanged()
+{
+    // The accessible interface reads it from Owner (QtAccessibility.cpp).
+    QAccessibleEvent Event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&Event);
+}
+
 void TQtForm::Show()
 {
     const QSize Outer = frameGeometry().size();

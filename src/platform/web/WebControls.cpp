@@ -25,6 +25,9 @@ EM_JS(void, KibuEditColor, (int Edit, int Color), { Module.kibuPage.setEditColor
 EM_JS(void, KibuEditReadOnly, (int Edit, int On), { Module.kibuPage.setReadOnly(Edit, On); });
 EM_JS(void, KibuEditMaxLength, (int Edit, int Length), { Module.kibuPage.setMaxLength(Edit, Length); });
 EM_JS(void, KibuEditSetText, (int Edit, const char* Text), { Module.kibuPage.setText(Edit, UTF8ToString(Text)); });
+EM_JS(void, KibuEditLabels, (int Edit, const char* Labels), {
+    Module.kibuPage.setBoxLabels(Edit, UTF8ToString(Labels));
+});
 EM_JS(int, KibuEditTextLength, (int Edit), { return Module.kibuPage.textLength(Edit); });
 EM_JS(void, KibuEditCopyText, (int Edit, char* To, int Size), { Module.kibuPage.copyText(Edit, To, Size); });
 EM_JS(int, KibuEditSelStart, (int Edit), { return Module.kibuPage.selectionStart(Edit); });
@@ -57,6 +60,22 @@ void Place(int Element, const TRect& B)
 
 TWebLabel::TWebLabel(TLabel& Label) : Owner(Label), Element_(KibuLabel(FormOf(Label))) {}
 
+namespace {
+
+// Each box of Form named by all its labels, in reading order (NamingLabels):
+// a label element names only the box it leads to.
+void NameBoxes(TForm& Form)
+{
+    for (TEdit* Box : Form.ControlsOf<TEdit>()) {
+        std::string Labels;
+        for (TLabel* Label : NamingLabels(*Box))
+            Labels += std::to_string(static_cast<TWebLabel&>(Label->Peer()).Element()) + " ";
+        KibuEditLabels(WebEdit(*Box).Element(), Labels.c_str());
+    }
+}
+
+} // namespace
+
 TWebLabel::~TWebLabel()
 {
     KibuRemove(Element_);
@@ -65,6 +84,7 @@ TWebLabel::~TWebLabel()
 void TWebLabel::ApplyBounds()
 {
     Place(Element_, Owner.Bounds());
+    NameBoxes(Owner.Owner());
 }
 
 void TWebLabel::ApplyText()
@@ -73,6 +93,7 @@ void TWebLabel::ApplyText()
     auto* Target = dynamic_cast<TEdit*>(Owner.FocusControl());
     KibuSetLabel(Element_, Owner.Caption().c_str(), Owner.Alignment() == taRightJustify,
                  Owner.WordWrap() && !Owner.AutoSize(), Target != nullptr ? WebEdit(*Target).Element() : 0);
+    NameBoxes(Owner.Owner());
 }
 
 TSize TWebLabel::TextSize() const
@@ -90,6 +111,7 @@ TWebEdit::~TWebEdit()
 void TWebEdit::ApplyBounds()
 {
     Place(Element_, Owner.Bounds());
+    NameBoxes(Owner.Owner());
 }
 
 void TWebEdit::ApplyFont()

@@ -419,6 +419,12 @@ Module.kibuPage = (function () {
       if (target > 0) label.htmlFor = element(target).id;
       else label.removeAttribute('for');
     },
+    // The labels (element numbers, space-separated) that name a box together.
+    setBoxLabels(number, labels) {
+      const ids = labels.split(' ').filter(Boolean).map((label) => element(Number(label)).id);
+      if (ids.length > 0) element(number).setAttribute('aria-labelledby', ids.join(' '));
+      else element(number).removeAttribute('aria-labelledby');
+    },
     // The text's size on one line, in whole pixels.
     labelWidth(number) {
       return Module.kibuPage.measure(number).width;

@@ -421,6 +421,12 @@ HRESULT TFormAccessible::get_accName(VARIANT Id, BSTR* Name)
 
 HRESULT TFormAccessible::get_accDescription(VARIANT Id, BSTR* Description)
 {
+    // The window itself tells what its pictures show, read as it appears.
+    if (Description != nullptr && Window_ != nullptr && Resolve(Id).What == Child::Is::Self) {
+        const std::string Text = AccessibleDescription(Owner_);
+        if (!Text.empty())
+            return PutText(Text, Description);
+    }
     return Text(Id, Description, &TPictureArea::Description, &IAccessible::get_accDescription);
 }
 
@@ -614,8 +620,8 @@ HRESULT TEditAccessible::get_accName(VARIANT Id, BSTR* Name)
         return CO_E_OBJNOTCONNECTED;
     if (!IsSelf(Id))
         return E_INVALIDARG;
-    const TLabel* Label = LabelOf(Box_);
-    return Label != nullptr ? PutText(Label->Caption(), Name) : S_FALSE;
+    const std::string Text = AccessibleName(Box_);
+    return !Text.empty() ? PutText(Text, Name) : S_FALSE;
 }
 
 HRESULT TEditAccessible::get_accValue(VARIANT Id, BSTR* Value)

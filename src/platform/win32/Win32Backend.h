@@ -81,6 +81,7 @@ public:
     void Invalidate() override;
     void CentreOnDesktop() override;
     void Show() override;
+    void DescriptionChanged() override;
 
     int Scaled(int Logical) const;
     int Unscaled(int Device) const;

@@ -279,6 +279,13 @@ void TWin32Form::Place()
     SetWindowPos(Handle, nullptr, At.x, At.y, Outer.cx, Outer.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void TWin32Form::DescriptionChanged()
+{
+    // The window's object reads it from Owner (Win32Accessible.cpp).
+    if (Handle != nullptr)
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Handle, OBJID_CLIENT, CHILDID_SELF);
+}
+
 void TWin32Form::Show()
 {
     if (!Placed_)
