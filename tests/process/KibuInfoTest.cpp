@@ -1060,7 +1060,7 @@ std::vector<FaultCase> FaultCases()
         {"allocation fails while encoding", In("_ZNK6QImage4saveEP9QIODevicePKci"), 1, NoRoom},
         {"allocation fails in the PNG library", In("png_write_row"), 1, "Cannot encode the image as PNG\n"},
         {"four descriptors", "", 1, "Cannot render the image: Too many open files\n", {"--render", "g.png"}, 4},
-        {"five descriptors", "", 1, "Cannot render the image: Too many open files\n", {"--render", "g.png"}, 5},
+        {"five descriptors are enough", "", 0, "", {"--render", "g.png"}, 5},
         {"four descriptors for the chart", "", 1, "Cannot render the image: Too many open files\n",
          {"--forecast", "--render", "g.png"}, 4},
     };

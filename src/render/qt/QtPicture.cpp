@@ -173,7 +173,6 @@ TOwnApplication NeedGuiApplication()
     if (QCoreApplication::instance() != nullptr)
         return {};
     TOwnApplication Own;
-    Own.Aside = std::make_unique<TStandardErrorAside>();
     qInstallMessageHandler(KeepQuiet);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int Argc = 1;
@@ -187,6 +186,9 @@ TOwnApplication NeedGuiApplication()
     const TemporaryVariable Runtime("XDG_RUNTIME_DIR", std::nullopt);
     const TemporaryVariable Temporary("TMPDIR", "/dev/null");
     Own.App = std::make_unique<QGuiApplication>(Argc, Argv);
+    // Only now: the font library starts with the first text, and the
+    // descriptor kept aside is not one fewer for Qt's plugins.
+    Own.Aside = std::make_unique<TStandardErrorAside>();
     NeedReadableFont();
     return Own;
 }
