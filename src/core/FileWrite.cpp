@@ -100,12 +100,22 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
         // std::to_wstring would bring the C library's wide printf along.
         Temp = Path +
                WideFromUtf8("." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Attempt) + ".tmp");
-        File = CreateFileW(Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        File = CreateFileW(Temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         if (File == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || Attempt == 100))
             Fail(GetLastError());
     }
+    // Until it is complete the system deletes it as the handle closes, also
+    // when the program is ended before then; where the file system cannot
+    // (no such disposition), it is deleted on failure as before.
+    FILE_DISPOSITION_INFO Dispose{TRUE};
+    const bool Disposed = SetFileInformationByHandle(File, FileDispositionInfo, &Dispose, sizeof Dispose);
     DWORD Error = WriteAll(File, Bytes);
     if (Error == ERROR_SUCCESS && !FlushFileBuffers(File))
+        Error = GetLastError();
+    Dispose.DeleteFile = FALSE;
+    if (Error == ERROR_SUCCESS && Disposed &&
+        !SetFileInformationByHandle(File, FileDispositionInfo, &Dispose, sizeof Dispose))
         Error = GetLastError();
     if (!CloseHandle(File) && Error == ERROR_SUCCESS)
         Error = GetLastError();

@@ -1071,17 +1071,26 @@ class FaultInjected : public testing::TestWithParam<FaultCase> {};
 TEST_P(FaultInjected, LeavesTheOldImageOrAWholeNewOne)
 {
     const FaultCase& C = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+    if (C.Fault.find("libc/mm/malloc") != std::string::npos)
+        GTEST_SKIP() << "the sanitizer's operator new does not call malloc, where libfiu makes allocations fail";
+    if (C.OpenFiles && C.Exit == 0)
+        GTEST_SKIP() << "the sanitizers' checks open a pipe of their own to read memory, and find no descriptor left";
+#endif
     TempDir Dir;
     V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
     std::ofstream(Dir / "g.png", std::ios::binary) << OldImage;
     RunOptions Options{.OpenFiles = C.OpenFiles};
     if (!C.Fault.empty()) {
+#ifdef __SANITIZE_ADDRESS__
+        // What fiu-run does, but with the sanitizer's runtime first, where it must be.
+        Options.Env["LD_PRELOAD"] = KIBU_ASAN_RUNTIME " /usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so";
+        Options.Env["FIU_ENABLE"] = C.Fault;
+        Options.Env["FIU_CTRL_FIFO"] = "";
+        Options.Env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" KIBU_LSAN_SUPPRESSIONS;
+#else
         // No remote control: its pipes would be left in the temporary folder.
         Options.Wrapper = {"fiu-run", "-x", "-f", "", "-c", C.Fault};
-#ifdef __SANITIZE_ADDRESS__
-        // libfiu's library is loaded ahead of the sanitizer's, which then only has to be told.
-        const char* Asan = std::getenv("ASAN_OPTIONS");
-        Options.Env["ASAN_OPTIONS"] = std::string(Asan != nullptr ? Asan : "") + ":verify_asan_link_order=0";
 #endif
     }
     const ToolResult R = RunTool(Dir.Path(), C.Args, Options);
