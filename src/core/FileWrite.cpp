@@ -12,9 +12,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -96,12 +100,22 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
         // std::to_wstring would bring the C library's wide printf along.
         Temp = Path +
                WideFromUtf8("." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(Attempt) + ".tmp");
-        File = CreateFileW(Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        File = CreateFileW(Temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         if (File == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || Attempt == 100))
             Fail(GetLastError());
     }
+    // Until it is complete the system deletes it as the handle closes, also
+    // when the program is ended before then; where the file system cannot
+    // (no such disposition), it is deleted on failure as before.
+    FILE_DISPOSITION_INFO Dispose{TRUE};
+    const bool Disposed = SetFileInformationByHandle(File, FileDispositionInfo, &Dispose, sizeof Dispose);
     DWORD Error = WriteAll(File, Bytes);
     if (Error == ERROR_SUCCESS && !FlushFileBuffers(File))
+        Error = GetLastError();
+    Dispose.DeleteFile = FALSE;
+    if (Error == ERROR_SUCCESS && Disposed &&
+        !SetFileInformationByHandle(File, FileDispositionInfo, &Dispose, sizeof Dispose))
         Error = GetLastError();
     if (!CloseHandle(File) && Error == ERROR_SUCCESS)
         Error = GetLastError();
@@ -141,6 +155,131 @@ mode_t NewFileMode()
     return 0666 & ~Mask;
 }
 
+// The signals that end a program from outside and can be caught.
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The named temp file that exists now, for the signal handler to remove: a
+// path made ready beforehand, as a handler may only call what is safe there.
+char PendingTemp[PATH_MAX];
+volatile sig_atomic_t HavePending = 0;
+
+extern "C" void RemoveTempAndEnd(int Signal)
+{
+    if (HavePending != 0)
+        ::unlink(PendingTemp);
+    // Installed with SA_RESETHAND: once this returns, the signal ends the
+    // program as it would have without us.
+    ::raise(Signal);
+}
+
+// For as long as it lives, a named temp file is removed if one of the ending
+// signals comes; signals the program ignores stay ignored.
+class TempGuard {
+public:
+    TempGuard()
+    {
+        struct sigaction Action {};
+        Action.sa_handler = RemoveTempAndEnd;
+        Action.sa_flags = SA_RESETHAND;
+        ::sigemptyset(&Action.sa_mask);
+        for (const int Signal : EndingSignals)
+            ::sigaddset(&Action.sa_mask, Signal);
+        for (std::size_t I = 0; I < std::size(EndingSignals); ++I) {
+            ::sigaction(EndingSignals[I], nullptr, &Old_[I]);
+            if (Old_[I].sa_handler == SIG_DFL && (Old_[I].sa_flags & SA_SIGINFO) == 0)
+                Installed_[I] = ::sigaction(EndingSignals[I], &Action, nullptr) == 0;
+        }
+    }
+    ~TempGuard()
+    {
+        HavePending = 0;
+        for (std::size_t I = 0; I < std::size(EndingSignals); ++I)
+            if (Installed_[I])
+                ::sigaction(EndingSignals[I], &Old_[I], nullptr);
+    }
+    TempGuard(const TempGuard&) = delete;
+    TempGuard& operator=(const TempGuard&) = delete;
+
+    // Runs Make (which creates the file Path names, or fails) with the
+    // signals held, so that a handler finds the name exactly when it exists.
+    template <typename F> bool Create(const std::string& Path, F&& Make)
+    {
+        if (Path.size() >= sizeof PendingTemp)
+            return Make();
+        const Blocked Hold;
+        const bool Made = Make();
+        if (Made) {
+            std::memcpy(PendingTemp, Path.c_str(), Path.size() + 1);
+            HavePending = 1;
+        }
+        return Made;
+    }
+    // The name is gone (renamed or removed) once Step has run, whatever it returned.
+    template <typename F> int Finish(F&& Step)
+    {
+        const Blocked Hold;
+        const int Error = Step();
+        HavePending = 0;
+        return Error;
+    }
+
+private:
+    struct Blocked {
+        sigset_t Old{};
+        Blocked()
+        {
+            sigset_t Set;
+            ::sigemptyset(&Set);
+            for (const int Signal : EndingSignals)
+                ::sigaddset(&Set, Signal);
+            ::sigprocmask(SIG_BLOCK, &Set, &Old);
+        }
+        ~Blocked() { ::sigprocmask(SIG_SETMASK, &Old, nullptr); }
+    };
+    struct sigaction Old_[std::size(EndingSignals)] {};
+    bool Installed_[std::size(EndingSignals)] = {};
+};
+
+// A new name beside Target: ".NAME.XXXXXX", the X's from the clock and the
+// process, another on each attempt.
+std::string TempName(const std::filesystem::path& Target, unsigned Attempt)
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    timespec Now{};
+    ::clock_gettime(CLOCK_REALTIME, &Now);
+    std::uint64_t Bits = static_cast<std::uint64_t>(Now.tv_nsec) * 2654435761u ^
+                         static_cast<std::uint64_t>(::getpid()) << 20 ^ std::uint64_t{Attempt} * 40503u;
+    std::string Suffix;
+    for (int I = 0; I < 6; ++I, Bits /= 62)
+        Suffix += Letters[Bits % 62];
+    return (Target.parent_path() / ("." + Target.filename().string() + "." + Suffix)).string();
+}
+
+// Where a name leads: through each link, even one to a file not there yet,
+// as open() goes. Where that cannot be worked out, the name itself.
+std::string FollowLinks(const std::string& FileName)
+{
+    std::string Path = FileName;
+    for (int Hops = 0; Hops <= 40; ++Hops) {
+        if (char* Resolved = ::realpath(Path.c_str(), nullptr)) {
+            Path = Resolved;
+            std::free(Resolved);
+            return Path;
+        }
+        struct stat Link {};
+        if (::lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode))
+            return Path;
+        std::string To(PATH_MAX, '\0');
+        const ssize_t Length = ::readlink(Path.c_str(), To.data(), To.size());
+        if (Length <= 0 || static_cast<std::size_t>(Length) >= To.size())
+            return Path;
+        To.resize(static_cast<std::size_t>(Length));
+        const std::filesystem::path Next(To);
+        Path = Next.is_absolute() ? To : (std::filesystem::path(Path).parent_path() / Next).string();
+    }
+    Fail(ELOOP);
+}
+
 } // namespace
 
 int WriteAll(int Fd, std::string_view Bytes)
@@ -162,12 +301,8 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
 {
     if (FileName.empty())
         Fail(ENOENT);
-    // Through a link, the file it points to is the one replaced.
-    std::string Target = FileName;
-    if (char* Resolved = ::realpath(FileName.c_str(), nullptr)) {
-        Target = Resolved;
-        std::free(Resolved);
-    }
+    // Through a link, the file it points to is the one replaced (or made).
+    const std::string Target = FollowLinks(FileName);
     struct stat Old {};
     const bool Exists = ::stat(Target.c_str(), &Old) == 0;
     if (Exists && S_ISDIR(Old.st_mode))
@@ -185,25 +320,63 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
         return;
     }
 
-    // A name of its own beside the target, in the same folder and so on the same file system.
+    // The bytes go first into a file with no name in the target's folder (so
+    // on its file system), which a killed program leaves nowhere; where the
+    // file system has no such files, into one with a name of its own there.
     const std::filesystem::path Path(Target);
-    std::string Temp = (Path.parent_path() / ("." + Path.filename().string() + ".XXXXXX")).string();
-    const int Fd = ::mkostemp(Temp.data(), O_CLOEXEC);
-    if (Fd < 0)
-        Fail(errno);
-    int Error = ::fchmod(Fd, Exists ? Old.st_mode & 0777 : NewFileMode()) == 0 ? 0 : errno;
+    const std::string Folder = Path.has_parent_path() ? Path.parent_path().string() : std::string(".");
+    const mode_t Mode = Exists ? Old.st_mode & 0777 : NewFileMode();
+    TempGuard Guard;
+    std::string Temp;
+    // Named through /proc: without it, an unnamed file could never get a name.
+    int Fd = ::access("/proc/self/fd", X_OK) == 0 ? ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    const bool Unnamed = Fd >= 0;
+    if (!Unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+            Fail(errno);
+        for (unsigned Attempt = 0; Fd < 0; ++Attempt) {
+            Temp = TempName(Path, Attempt);
+            int OpenError = 0;
+            Guard.Create(Temp, [&] {
+                Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+                OpenError = errno;
+                return Fd >= 0;
+            });
+            if (Fd < 0 && (OpenError != EEXIST || Attempt == 100))
+                Fail(OpenError);
+        }
+    }
+    int Error = ::fchmod(Fd, Mode) == 0 ? 0 : errno;
     if (Error == 0)
         Error = WriteAll(Fd, Bytes);
     if (Error == 0 && ::fsync(Fd) != 0)
         Error = errno;
+    if (Error == 0 && Unnamed) {
+        // A name for the finished file: the target's own where there is none
+        // yet, else one beside it that then replaces the target.
+        const std::string Self = "/proc/self/fd/" + std::to_string(Fd);
+        const auto Link = [&](const std::string& Name) {
+            return ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        };
+        Error = Exists ? EEXIST : Link(Target);
+        for (unsigned Attempt = 0; Error == EEXIST && Attempt <= 100; ++Attempt) {
+            Temp = TempName(Path, Attempt);
+            if (!Guard.Create(Temp, [&] { return (Error = Link(Temp)) == 0; }))
+                Temp.clear();
+        }
+    }
     if (::close(Fd) != 0 && Error == 0)
         Error = errno;
-    if (Error == 0 && ::rename(Temp.c_str(), Target.c_str()) != 0)
-        Error = errno;
-    if (Error != 0) {
-        ::unlink(Temp.c_str());
+    if (!Temp.empty())
+        Error = Guard.Finish([&] {
+            if (Error == 0 && ::rename(Temp.c_str(), Target.c_str()) != 0)
+                Error = errno;
+            if (Error != 0)
+                ::unlink(Temp.c_str());
+            return Error;
+        });
+    if (Error != 0)
         Fail(Error);
-    }
 }
 
 bool SameFile(const std::string& A, const std::string& B)

@@ -10,7 +10,9 @@
 
 #include <windows.h>
 #else
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -65,15 +67,38 @@ std::string Utf8(const wchar_t* Text)
 
 #else
 
+namespace {
+
+bool OutClosed = false, ErrClosed = false;
+
+} // namespace
+
+void HoldStandardStreams()
+{
+    // Descriptors 0 to 2 in order: a closed one is the lowest free one, which /dev/null then takes.
+    bool* const Closed[] = {nullptr, &OutClosed, &ErrClosed};
+    for (int Fd = STDIN_FILENO; Fd <= STDERR_FILENO; ++Fd) {
+        if (::fcntl(Fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int Null = ::open("/dev/null", Fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (Null >= 0 && Null != Fd)
+            ::close(Null);
+        if (Closed[Fd] != nullptr)
+            *Closed[Fd] = true;
+    }
+}
+
 void WriteOut(std::string_view Text)
 {
+    if (OutClosed)
+        throw std::runtime_error("Cannot write to standard output: it is closed");
     if (const int Error = kibu::WriteAll(STDOUT_FILENO, Text); Error != 0)
         throw std::runtime_error(std::string("Cannot write to standard output: ") + std::strerror(Error));
 }
 
 bool WriteErr(std::string_view Text)
 {
-    return kibu::WriteAll(STDERR_FILENO, Text) == 0;
+    return !ErrClosed && kibu::WriteAll(STDERR_FILENO, Text) == 0;
 }
 
 #endif

@@ -16,6 +16,13 @@ void WriteOut(std::string_view Text);
 // which there is nowhere left to tell.
 bool WriteErr(std::string_view Text);
 
+#ifndef _WIN32
+// Called first: a standard descriptor the program was started without gets
+// /dev/null, so that no file opened later takes its number, and output meant
+// for a closed one is then an error that says so.
+void HoldStandardStreams();
+#endif
+
 #ifdef _WIN32
 // A wide argument (a Windows file name) as UTF-8, for the core.
 std::string Utf8(const wchar_t* Text);

@@ -20,6 +20,7 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -346,6 +347,9 @@ int Main(const std::vector<std::string>& Arguments)
     // An error text that does not arrive is output lost as well.
     try {
         return Run(Arguments);
+    } catch (const std::bad_alloc&) {
+        kibu::info::WriteErr("Not enough memory\n");
+        return ExitFailure;
     } catch (const UsageError& Error) {
         const bool Told = kibu::info::WriteErr("kibu-info: " + kibu::info::EscapeForTerminal(Error.what()) + "\n" +
                                                Usage + "\n");
@@ -362,14 +366,27 @@ int Main(const std::vector<std::string>& Arguments)
 // Wide arguments: a file name in any script reaches the core intact, as UTF-8.
 int wmain(int argc, wchar_t** argv)
 {
-    std::vector<std::string> Arguments;
-    for (int I = 0; I < argc; ++I)
-        Arguments.push_back(kibu::info::Utf8(argv[I]));
-    return Main(Arguments);
+    try {
+        std::vector<std::string> Arguments;
+        for (int I = 0; I < argc; ++I)
+            Arguments.push_back(kibu::info::Utf8(argv[I]));
+        return Main(Arguments);
+    } catch (const std::bad_alloc&) {
+        // Out of memory before the arguments were even held, or while telling another error.
+        kibu::info::WriteErr("Not enough memory\n");
+        return ExitFailure;
+    }
 }
 #else
 int main(int argc, char** argv)
 {
-    return Main(std::vector<std::string>(argv, argv + argc));
+    kibu::info::HoldStandardStreams();
+    try {
+        return Main(std::vector<std::string>(argv, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Out of memory before the arguments were even held, or while telling another error.
+        kibu::info::WriteErr("Not enough memory\n");
+        return ExitFailure;
+    }
 }
 #endif

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -29,6 +30,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +71,7 @@ enum class Sink {
     Capture,  // a file the test reads back
     Full,     // a device that takes no bytes: /dev/full (under Wine, the same through drive Z:)
     ReadOnly, // a file opened for reading only: every write fails
+    Closed,   // Linux: no descriptor at all, as after ">&-"
 };
 
 struct RunOptions {
@@ -77,6 +80,10 @@ struct RunOptions {
     Sink Out = Sink::Capture, Err = Sink::Capture;
     // Linux: no file the tool writes grows past this many bytes, as on a full disk.
     std::optional<std::uint64_t> FileSizeLimit = {};
+    // Linux: at most this many descriptors open at once.
+    std::optional<std::uint64_t> OpenFiles = {};
+    // Linux: a command the tool runs under (a fault injector), looked up in PATH.
+    std::vector<std::string> Wrapper = {};
 };
 
 #ifdef _WIN32
@@ -214,7 +221,10 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
     for (std::string& V : Vars)
         Envp.push_back(V.data());
     Envp.push_back(nullptr);
-    std::vector<char*> Argv{const_cast<char*>(KIBU_INFO_EXE)};
+    std::vector<char*> Argv;
+    for (const auto& W : Options.Wrapper)
+        Argv.push_back(const_cast<char*>(W.c_str()));
+    Argv.push_back(const_cast<char*>(KIBU_INFO_EXE));
     for (const auto& A : Args)
         Argv.push_back(const_cast<char*>(A.c_str()));
     Argv.push_back(nullptr);
@@ -224,6 +234,7 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
         switch (S) {
         case Sink::Full: return ::open("/dev/full", O_WRONLY);
         case Sink::ReadOnly: return ::open(Path.c_str(), O_RDONLY);
+        case Sink::Closed: return ::open("/dev/null", O_WRONLY);
         default: return ::open(Path.c_str(), O_WRONLY);
         }
     };
@@ -238,6 +249,15 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
         ::dup2(In, 0);
         ::dup2(O, 1);
         ::dup2(E, 2);
+        if (Options.Out == Sink::Closed)
+            ::close(1);
+        if (Options.OpenFiles) {
+            const rlimit Limit{static_cast<rlim_t>(*Options.OpenFiles), static_cast<rlim_t>(*Options.OpenFiles)};
+            // Only the standard three left open, as a shell hands them on.
+            ::close_range(3, ~0u, 0);
+            if (::setrlimit(RLIMIT_NOFILE, &Limit) != 0)
+                ::_exit(127);
+        }
         if (Options.FileSizeLimit) {
             // A full disk as a program meets it: a write stops short, then fails.
             const rlimit Limit{static_cast<rlim_t>(*Options.FileSizeLimit), static_cast<rlim_t>(*Options.FileSizeLimit)};
@@ -245,7 +265,7 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
             if (::setrlimit(RLIMIT_FSIZE, &Limit) != 0)
                 ::_exit(127);
         }
-        ::execve(KIBU_INFO_EXE, Argv.data(), Envp.data());
+        ::execvpe(Argv[0], Argv.data(), Envp.data());
         ::_exit(127);
     }
     int Status = 0;
@@ -738,6 +758,9 @@ std::vector<LostCase> LostCases()
 #ifndef _WIN32
         {"report cut short", {"--json", "--at", "2026-12-16"}, Sink::Capture, Sink::Capture, 100},
         {"usage text cut short", {"--at"}, Sink::Capture, Sink::Capture, 20, "kibu-info: Missing v"},
+        // The image takes no descriptor's place: the report is what is lost, by name.
+        {"report to a closed output", {"--render", "g.png"}, Sink::Closed, Sink::Capture, {},
+         "Cannot write to standard output: it is closed\n"},
 #endif
     };
 }
@@ -781,7 +804,7 @@ std::ostream& operator<<(std::ostream& Out, Content C)
 struct TargetCase {
     const char* Name;
     std::string Target; // --render's value; the package is v.dat
-    enum { Nothing, OldImage, Subfolder, HardLink, SymbolicLink } Before;
+    enum { Nothing, OldImage, Subfolder, HardLink, SymbolicLink, DanglingLink } Before;
     int Exit;
     std::string ErrStart;                 // the one line on standard error, as far as the reason
     std::map<std::string, Content> After; // every file then, read through its name
@@ -813,6 +836,8 @@ std::vector<TargetCase> TargetCases()
 #else
         {"over the package through a symbolic link", "s.png", T::SymbolicLink, 1, Refused("s.png"),
          {{"v.dat", C::Package}, {"s.png", C::Package}}},
+        {"through a link to a file not there yet", "s.png", T::DanglingLink, 0, "",
+         {{"v.dat", C::Package}, {"s.png", C::Image}, {"sub/new.png", C::Image}}},
         {"a full disk leaves nothing", "g.png", T::Nothing, 1, "Cannot write image \"g.png\": File too large",
          {{"v.dat", C::Package}}, 4096},
         {"a full disk leaves the old image", "g.png", T::OldImage, 1, "Cannot write image \"g.png\": File too large",
@@ -837,6 +862,10 @@ TEST_P(RenderTarget, ReplacedWholeOrNotAtAll)
     case TargetCase::Subfolder: fs::create_directory(Dir / "sub"); break;
     case TargetCase::HardLink: fs::create_hard_link(Dir / "v.dat", Dir / C.Target); break;
     case TargetCase::SymbolicLink: fs::create_symlink("v.dat", Dir / C.Target); break;
+    case TargetCase::DanglingLink:
+        fs::create_directory(Dir / "sub");
+        fs::create_symlink("sub/new.png", Dir / C.Target);
+        break;
     }
 
     const ToolResult R = RunTool(Dir.Path(), {"--render", C.Target, "v.dat"}, {.FileSizeLimit = C.Limit});
@@ -859,7 +888,7 @@ TEST_P(RenderTarget, ReplacedWholeOrNotAtAll)
     }
     EXPECT_EQ(After, C.After);
 #ifndef _WIN32
-    if (C.Before == TargetCase::SymbolicLink) {
+    if (C.Before == TargetCase::SymbolicLink || C.Before == TargetCase::DanglingLink) {
         EXPECT_TRUE(fs::is_symlink(Dir / C.Target)) << "the link stays a link";
     }
 #endif
@@ -963,6 +992,253 @@ TEST_P(QuietTool, SaysOnlyItsOwnWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, QuietTool, testing::ValuesIn(QuietCases()), CaseName());
+
+#ifndef _WIN32
+
+// ---- Faults of the machine: the old image or a complete new one, and nothing beside it ----
+
+const std::string OldImage = "an image from before";
+
+// What a render left in Dir, where g.png held OldImage: the old image (true) or a
+// complete new one of Width x Height, and no other file.
+::testing::AssertionResult LeftOldOrWhole(const TempDir& Dir, bool Old, int Width = 352, int Height = 326)
+{
+    const std::vector<std::string> Files = FilesBelow(Dir.Path());
+    if (Files != std::vector<std::string>{"DIVODODA.DAT", "g.png"}) {
+        std::string Names;
+        for (const std::string& Name : Files)
+            Names += " " + Name;
+        return ::testing::AssertionFailure() << "files left:" << Names;
+    }
+    const std::string Bytes = ReadAll(Dir / "g.png");
+    if (Old && Bytes != OldImage)
+        return ::testing::AssertionFailure() << "the old image changed";
+    if (!Old) {
+        const PngImage Image = PngImage::FromBytes(Bytes);
+        if (Image.width() != Width || Image.height() != Height)
+            return ::testing::AssertionFailure() << "no complete new image";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct FaultCase {
+    const char* Name;
+    std::string Fault; // a libfiu command for fiu-run -c; empty: none
+    int Exit;
+    std::string Err;
+    std::vector<std::string> Args = {"--render", "g.png"};
+    std::optional<std::uint64_t> OpenFiles = {};
+};
+
+void PrintTo(const FaultCase& C, std::ostream* Out) { *Out << C.Name; }
+
+// Each fault is injected every time its call is made, or only within a named
+// function (libfiu's stack match): the same failure on every run. The errno
+// is fixed too, else libfiu picks one at random.
+std::vector<FaultCase> FaultCases()
+{
+    const auto In = [](const std::string& Function) {
+        return "enable_stack_by_name name=libc/mm/malloc,pos_in_stack=-1,func_name=" + Function;
+    };
+    const std::string NoRoom = "Not enough memory\n";
+    return {
+        {"every open fails", "enable name=posix/io/oc/open,failinfo=5", 1,
+         "Error! File \"DIVODODA.DAT\" does not exist or is invalid!\n"},
+        {"every read fails", "enable name=posix/io/rw/read,failinfo=5", 0, ""}, // nothing of ours reads with read()
+        {"the image's first write fails", "enable name=posix/io/rw/write,failinfo=28,onetime", 1,
+         "Cannot write image \"g.png\": No space left on device\n"},
+        {"every write fails", "enable name=posix/io/rw/write,failinfo=28", 1, ""}, // the message too
+        {"fsync fails", "enable name=posix/io/sync/fsync,failinfo=5", 1,
+         "Cannot write image \"g.png\": Input/output error\n"},
+        {"rename fails", "enable name=posix/io/dir/rename,failinfo=18", 1,
+         "Cannot write image \"g.png\": Invalid cross-device link\n"},
+        {"close fails", "enable name=posix/io/oc/close,failinfo=5", 1,
+         "Cannot write image \"g.png\": Input/output error\n"},
+        {"every allocation fails", "enable name=libc/mm/malloc", 1, NoRoom},
+        {"allocation fails as Qt starts", In("_ZN15QGuiApplicationC1ERiPPci"), 1, NoRoom},
+        {"allocation fails for the picture", In("_ZN6QImageC1ERK5QSizeNS_6FormatE"), 1, NoRoom},
+        {"allocation fails while encoding", In("_ZNK6QImage4saveEP9QIODevicePKci"), 1, NoRoom},
+        {"allocation fails in the PNG library", In("png_write_row"), 1, "Cannot encode the image as PNG\n"},
+        {"four descriptors", "", 1, "Cannot render the image: Too many open files\n", {"--render", "g.png"}, 4},
+        {"five descriptors are enough", "", 0, "", {"--render", "g.png"}, 5},
+        {"four descriptors for the chart", "", 1, "Cannot render the image: Too many open files\n",
+         {"--forecast", "--render", "g.png"}, 4},
+    };
+}
+
+class FaultInjected : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultInjected, LeavesTheOldImageOrAWholeNewOne)
+{
+    const FaultCase& C = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+    if (C.Fault.find("libc/mm/malloc") != std::string::npos)
+        GTEST_SKIP() << "the sanitizer's operator new does not call malloc, where libfiu makes allocations fail";
+    if (C.OpenFiles && C.Exit == 0)
+        GTEST_SKIP() << "the sanitizers' checks open a pipe of their own to read memory, and find no descriptor left";
+#endif
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    std::ofstream(Dir / "g.png", std::ios::binary) << OldImage;
+    RunOptions Options{.OpenFiles = C.OpenFiles};
+    if (!C.Fault.empty()) {
+#ifdef __SANITIZE_ADDRESS__
+        // What fiu-run does, but with the sanitizer's runtime first, where it must be.
+        Options.Env["LD_PRELOAD"] = KIBU_ASAN_RUNTIME " /usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so";
+        Options.Env["FIU_ENABLE"] = C.Fault;
+        Options.Env["FIU_CTRL_FIFO"] = "";
+        Options.Env["LSAN_OPTIONS"] = "print_suppressions=0:suppressions=" KIBU_LSAN_SUPPRESSIONS;
+#else
+        // No remote control: its pipes would be left in the temporary folder.
+        Options.Wrapper = {"fiu-run", "-x", "-f", "", "-c", C.Fault};
+#endif
+    }
+    const ToolResult R = RunTool(Dir.Path(), C.Args, Options);
+    EXPECT_EQ(R.Exit, C.Exit) << R.Err;
+    EXPECT_EQ(R.Err, C.Err);
+    const bool Chart = std::find(C.Args.begin(), C.Args.end(), "--forecast") != C.Args.end();
+    EXPECT_TRUE(LeftOldOrWhole(Dir, C.Exit != 0, Chart ? 640 : 352, Chart ? 360 : 326));
+    if (C.Exit == 0) {
+        EXPECT_TRUE(R.Out.starts_with("Version:     2.00\n")) << R.Out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultInjected, testing::ValuesIn(FaultCases()), CaseName());
+
+// A font configuration with no font in it, and one with the window's font alone.
+const std::string NoFonts = "<fontconfig></fontconfig>\n";
+const std::string WindowFontOnly = "<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir></fontconfig>\n";
+
+// Text drawn in boxes is no picture: with no font configured, the chart's
+// words are drawn in the window's font all the same.
+TEST(KibuInfo, DrawsTextWhereTheFontConfigurationHasNoFont)
+{
+    TempDir Dir, Config;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    std::ofstream(Config / "none.conf") << NoFonts;
+    std::ofstream(Config / "window.conf") << WindowFontOnly;
+    for (const char* Name : {"none", "window"}) {
+        const ToolResult R =
+            RunTool(Dir.Path(), {"--forecast", "--at", "2026-12-16", "--render", std::string(Name) + ".png"},
+                    {.Env = {{"FONTCONFIG_FILE", (Config / (std::string(Name) + ".conf")).string()}}});
+        EXPECT_EQ(R.Exit, 0) << Name;
+        EXPECT_EQ(R.Err, "") << Name;
+    }
+    EXPECT_EQ(ReadAll(Dir / "none.png"), ReadAll(Dir / "window.png")) << "not the window's font";
+}
+
+// The font library tells of a configuration it cannot read on the process's
+// standard error; kibu-info's holds its own words alone.
+TEST(KibuInfo, FontLibrarysComplaintsStayOffStandardError)
+{
+    TempDir Dir, Config;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    std::ofstream(Config / "broken.conf") << "<fontconfig><dir>\n";
+    for (const bool Forecast : {false, true}) {
+        std::vector<std::string> Args{"--render", "g.png"};
+        if (Forecast)
+            Args.push_back("--forecast");
+        const ToolResult R = RunTool(Dir.Path(), Args, {.Env = {{"FONTCONFIG_FILE", (Config / "broken.conf").string()}}});
+        EXPECT_EQ(R.Exit, 0);
+        EXPECT_EQ(R.Err, "");
+    }
+}
+
+// ---- Ended from outside: only the old image is left ----
+
+struct SignalCase {
+    const char* Name;
+    int Signal;
+    // What strace holds up: fsync before the image has a name, or linkat
+    // once it has one beside the old image.
+    enum { BeforeNamed, WhileNamed } Window;
+};
+
+void PrintTo(const SignalCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<SignalCase> SignalCases()
+{
+    return {
+        {"SIGTERM before the image is named", SIGTERM, SignalCase::BeforeNamed},
+        {"SIGINT before the image is named", SIGINT, SignalCase::BeforeNamed},
+        {"SIGHUP before the image is named", SIGHUP, SignalCase::BeforeNamed},
+        {"SIGKILL before the image is named", SIGKILL, SignalCase::BeforeNamed},
+        {"SIGTERM while the image has a name of its own", SIGTERM, SignalCase::WhileNamed},
+        {"SIGINT while the image has a name of its own", SIGINT, SignalCase::WhileNamed},
+        {"SIGHUP while the image has a name of its own", SIGHUP, SignalCase::WhileNamed},
+    };
+}
+
+// The first line of a file in /proc, or nothing.
+std::string ProcLine(const std::string& Path)
+{
+    std::ifstream In(Path);
+    std::string Line;
+    std::getline(In, Line);
+    return Line;
+}
+
+class EndedBySignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndedBySignal, LeavesOnlyTheOldImage)
+{
+    using namespace std::chrono_literals;
+    const SignalCase& C = GetParam();
+    TempDir Dir, Capture;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    std::ofstream(Dir / "g.png", std::ios::binary) << OldImage;
+    const std::string Hold = C.Window == SignalCase::BeforeNamed ? "fsync:delay_enter=2s" : "linkat:delay_exit=2s";
+    const std::string Err = (Capture / "err").string();
+    const pid_t Tracer = ::fork();
+    if (Tracer == 0) {
+        const int Out = ::open("/dev/null", O_WRONLY);
+        const int E = ::open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (Out < 0 || E < 0 || ::chdir(Dir.Path().c_str()) != 0)
+            ::_exit(127);
+        ::dup2(Out, 1);
+        ::dup2(E, 2);
+        ::execlp("strace", "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,linkat", "-e",
+                 ("inject=" + Hold).c_str(), KIBU_INFO_EXE, "--render", "g.png", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(Tracer, 0);
+    // The tool, strace's child, once it is held: with the unnamed image open, or the named one there.
+    const auto Deadline = std::chrono::steady_clock::now() + 10s;
+    pid_t Tool = 0;
+    bool Held = false;
+    while (!Held && std::chrono::steady_clock::now() < Deadline) {
+        std::this_thread::sleep_for(10ms);
+        if (Tool == 0) {
+            // strace forks children of its own first, to try ptrace out.
+            std::istringstream Children(
+                ProcLine("/proc/" + std::to_string(Tracer) + "/task/" + std::to_string(Tracer) + "/children"));
+            for (pid_t Child = 0; Children >> Child;)
+                if (ProcLine("/proc/" + std::to_string(Child) + "/cmdline").starts_with(KIBU_INFO_EXE + "\0"s))
+                    Tool = Child;
+            continue;
+        }
+        if (C.Window == SignalCase::WhileNamed) {
+            Held = FilesBelow(Dir.Path()).size() > 2;
+        } else {
+            // On x86-64 and arm64 alike, the first number is the system call the process is in.
+            const std::string Call = ProcLine("/proc/" + std::to_string(Tool) + "/syscall");
+            Held = Call.starts_with(std::to_string(SYS_fsync) + " ");
+        }
+    }
+    ASSERT_TRUE(Held) << "the render was never held: process " << Tool << ", "
+                      << ProcLine("/proc/" + std::to_string(Tool) + "/syscall") << "; " << ReadAll(Capture / "err");
+    ASSERT_EQ(::kill(Tool, C.Signal), 0) << "process " << Tool << ": " << std::strerror(errno);
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Tracer, &Status, 0), Tracer);
+    // strace ends as its child ended.
+    EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == C.Signal)
+        << "status " << Status << ": " << ReadAll(Capture / "err");
+    EXPECT_TRUE(LeftOldOrWhole(Dir, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, EndedBySignal, testing::ValuesIn(SignalCases()), CaseName());
+
+#endif
 
 // ---- The local date is the system's, whatever its time zone ----
 

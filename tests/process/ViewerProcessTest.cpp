@@ -50,17 +50,22 @@ public:
     }
 
     // On the session bus at BusAddress; with none, as where no session runs.
+    // Changes: variables set otherwise, or removed (no value).
     void Start(const std::vector<std::string>& Args = {}, const std::string& BusAddress = {},
-               const std::map<std::string, std::string>& Extra = {})
+               const std::map<std::string, std::optional<std::string>>& Changes = {})
     {
         std::vector<std::string> Argv{KIBU_VIEWER_EXE};
         Argv.insert(Argv.end(), Args.begin(), Args.end());
         Environment Env;
         User_.Apply(Env).Set("DISPLAY", X_.Display()).Set("QT_QPA_PLATFORM", "xcb");
-        for (const auto& [Name, Value] : Extra)
-            Env.Set(Name, Value);
         if (!BusAddress.empty())
             Env.Set("DBUS_SESSION_BUS_ADDRESS", BusAddress);
+        for (const auto& [Name, Value] : Changes) {
+            if (Value)
+                Env.Set(Name, *Value);
+            else
+                Env.Unset(Name);
+        }
 #ifdef __SANITIZE_ADDRESS__
         Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
 #endif
@@ -190,12 +195,74 @@ TEST_P(WritesNothing, LeavesEveryFolderAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(X11, WritesNothing, testing::ValuesIn(WriteCases()), CaseName());
 
+// ---- A runtime folder Qt cannot use: none made, none named, nothing said ----
+
+struct RuntimeCase {
+    const char* Name;
+    // XDG_RUNTIME_DIR: none, or a path where "{tmp}" is a private temporary
+    // folder that holds an empty folder "open" of mode 0755.
+    std::optional<std::string> Runtime;
+    bool Dialog = false; // through the file dialog, cancelled, and the error box
+};
+
+void PrintTo(const RuntimeCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class RuntimeFolder : public testing::TestWithParam<RuntimeCase> {};
+
+TEST_P(RuntimeFolder, NothingMadeAndNothingSaid)
+{
+    const RuntimeCase& C = GetParam();
+    X11Session X;
+    Viewer App(X);
+    TempDir Tmp;
+    fs::create_directory(Tmp / "open");
+    constexpr fs::perms Open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(Tmp / "open", Open);
+    std::optional<std::string> Runtime = C.Runtime;
+    if (Runtime && Runtime->starts_with("{tmp}"))
+        Runtime->replace(0, 5, Tmp.Path().string());
+    if (!C.Dialog)
+        PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16}).WriteTo(App.Folder() / "DIVODODA.DAT");
+
+    App.Start({}, {}, {{"XDG_RUNTIME_DIR", Runtime}, {"TMPDIR", Tmp.Path().string()}});
+    if (C.Dialog) {
+        xcb_window_t Dialog = X.WaitForWindow("Open");
+        ASSERT_NE(Dialog, 0u) << App.Output();
+        X.Xdotool({"windowfocus", "--sync", std::to_string(Dialog)});
+        X.Xdotool({"key", "Escape"});
+        const xcb_window_t Error = X.WaitForWindow("Error", Dialog);
+        ASSERT_NE(Error, 0u) << App.Output();
+        X.Xdotool({"windowfocus", "--sync", std::to_string(Error)});
+        X.Xdotool({"key", "Return"});
+    } else {
+        const xcb_window_t Main = X.WaitForWindow(MainTitle);
+        ASSERT_NE(Main, 0u) << App.Output();
+        X.Close(Main);
+    }
+    EXPECT_EQ(App.Wait(), 0) << App.Output();
+    std::vector<std::string> Left;
+    for (const auto& Entry : fs::recursive_directory_iterator(Tmp.Path()))
+        Left.push_back(Entry.path().lexically_relative(Tmp.Path()).string());
+    EXPECT_EQ(Left, std::vector<std::string>{"open"}) << "made among the temporary files";
+    EXPECT_EQ(fs::status(Tmp / "open").permissions() & fs::perms::all, Open) << "changed";
+    EXPECT_EQ(App.Output().find("QStandardPaths"), std::string::npos) << App.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, RuntimeFolder,
+                         testing::Values(RuntimeCase{"none named", std::nullopt},
+                                         RuntimeCase{"a folder not there", "{tmp}/run"},
+                                         RuntimeCase{"a folder open to others", "{tmp}/open"},
+                                         RuntimeCase{"none named, through the dialog", std::nullopt, true}),
+                         CaseName());
+
 // ---- The window on X11 ----
 
 class X11Viewer : public testing::Test {
 protected:
     // Starts the viewer on a 2.00 package and waits for its window.
-    void StartOnPackage(const std::vector<std::string>& Args = {}, const std::map<std::string, std::string>& Env = {})
+    void StartOnPackage(const std::vector<std::string>& Args = {},
+                        const std::map<std::string, std::optional<std::string>>& Env = {})
     {
         PackageImage::Valid("2.00").Fields(31, "2026.12.06", {1, 2, 4, 8, 16}).WriteTo(App.Folder() / "DIVODODA.DAT");
         App.Start(Args, {}, Env);

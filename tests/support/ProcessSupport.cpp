@@ -40,8 +40,14 @@ Environment::Environment()
 
 Environment& Environment::Set(const std::string& Name, const std::string& Value)
 {
-    std::erase_if(Entries_, [&](const std::string& E) { return E.starts_with(Name + "="); });
+    Unset(Name);
     Entries_.push_back(Name + "=" + Value);
+    return *this;
+}
+
+Environment& Environment::Unset(const std::string& Name)
+{
+    std::erase_if(Entries_, [&](const std::string& E) { return E.starts_with(Name + "="); });
     return *this;
 }
 

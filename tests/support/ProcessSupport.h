@@ -23,6 +23,7 @@ class Environment {
 public:
     Environment();
     Environment& Set(const std::string& Name, const std::string& Value);
+    Environment& Unset(const std::string& Name);
     const std::vector<std::string>& Entries() const { return Entries_; }
 
 private:

@@ -23,13 +23,41 @@ char* QtArgv[] = {QtProgramName, nullptr};
 QString Title;
 const bool* LoopTerminated = nullptr;
 
+QtMessageHandler PassOn = nullptr;
+
+// Every message but Qt's word about the runtime folder it did not make.
+void DropRuntimeFolderNews(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+{
+    if (Text.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (PassOn != nullptr)
+        PassOn(Type, Context, Text);
+}
+
 class TQtBackend final : public backend::Backend {
 public:
     void Initialize() override
     {
         if (QApplication::instance() == nullptr) {
             StartNoSessionBus();
-            Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+            if (QtWouldMakeRuntimeFolder()) {
+                // As it starts, Qt looks for a sandbox's mark in the runtime
+                // folder, and with none named makes one in the temporary
+                // folder, saying so. With no temporary folder to make it in,
+                // it does without; what it says of it is no news to the user.
+                const QByteArray Temporary = qgetenv("TMPDIR");
+                const bool HadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+                qputenv("TMPDIR", "/dev/null");
+                PassOn = qInstallMessageHandler(DropRuntimeFolderNews);
+                Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+                qInstallMessageHandler(PassOn);
+                if (HadTemporary)
+                    qputenv("TMPDIR", Temporary);
+                else
+                    qunsetenv("TMPDIR");
+            } else {
+                Qt_ = std::make_unique<QApplication>(QtArgc, QtArgv);
+            }
             JoinDisplaysSessionBus();
         }
         // The Wayland app_id: the compositor matches the window to the desktop

@@ -141,6 +141,11 @@ void InstallAccessibleRoles();
 // connection to it.
 void StartNoSessionBus();
 void JoinDisplaysSessionBus();
+// Qt makes the user's runtime folder where XDG_RUNTIME_DIR names one that is
+// not there, and where none is named or it is not a private folder of the
+// user's, makes one in the temporary folder and leaves it behind: true then,
+// and a name of a folder that is not there is dropped.
+bool QtWouldMakeRuntimeFolder();
 
 // A line of the file dialog's type list: "*.*" in the filter is "*" here,
 // every file whether its name has a dot or not.

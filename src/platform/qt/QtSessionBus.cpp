@@ -108,6 +108,22 @@ void StartNoSessionBus()
         qputenv("DBUS_SESSION_BUS_ADDRESS", NoBus);
 }
 
+bool QtWouldMakeRuntimeFolder()
+{
+    const QByteArray Runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (Runtime.isEmpty())
+        return true;
+    struct stat Info {};
+    if (::stat(Runtime.constData(), &Info) != 0 || !S_ISDIR(Info.st_mode)) {
+        // Nothing can be found in a folder that is not there: it goes.
+        qunsetenv("XDG_RUNTIME_DIR");
+        return true;
+    }
+    // As Qt wants it: the user's, for the user alone. Another stays named,
+    // for the Wayland socket or the session bus in it.
+    return Info.st_uid != ::getuid() || (Info.st_mode & 0777) != 0700;
+}
+
 void JoinDisplaysSessionBus()
 {
     if (qgetenv("DBUS_SESSION_BUS_ADDRESS") != NoBus)

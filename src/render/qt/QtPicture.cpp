@@ -5,19 +5,72 @@
 #include "RenderBackend.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
+// Standard error's own descriptor while it is set aside: where a fatal
+// message from Qt is still reported.
+int RealStandardError = STDERR_FILENO;
+
+// For as long as it lives, what libraries write straight to standard error
+// (fontconfig's complaints about its configuration, say) goes to /dev/null:
+// a command-line program's standard error is its user's, and holds its own
+// words only. Where no descriptor is left for this, nothing is set aside.
+class TStandardErrorAside {
+public:
+    TStandardErrorAside()
+    {
+        Saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (Saved_ < 0)
+            return;
+        const int Null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Null < 0 || ::dup2(Null, STDERR_FILENO) < 0) {
+            if (Null >= 0)
+                ::close(Null);
+            ::close(Saved_);
+            Saved_ = -1;
+            return;
+        }
+        ::close(Null);
+        RealStandardError = Saved_;
+    }
+    ~TStandardErrorAside()
+    {
+        if (Saved_ < 0)
+            return;
+        ::dup2(Saved_, STDERR_FILENO);
+        ::close(Saved_);
+        RealStandardError = STDERR_FILENO;
+    }
+    TStandardErrorAside(const TStandardErrorAside&) = delete;
+    TStandardErrorAside& operator=(const TStandardErrorAside&) = delete;
+
+private:
+    int Saved_ = -1;
+};
+
+// The application made for a picture, with standard error set aside while it runs.
+struct TOwnApplication {
+    std::unique_ptr<TStandardErrorAside> Aside; // outlives the application, whose end may still write
+    std::unique_ptr<QGuiApplication> App;
+};
+
 class TQtPicture final : public render::Picture {
 public:
-    TQtPicture(std::unique_ptr<QGuiApplication> App, QImage Image, const TFont& Font)
+    TQtPicture(TOwnApplication App, QImage Image, const TFont& Font)
         : App_(std::move(App)), Image_(std::move(Image))
     {
         Painter_.emplace(&Image_);
@@ -40,16 +93,51 @@ public:
     }
 
 private:
-    std::unique_ptr<QGuiApplication> App_; // the one made for this picture, if any
+    TOwnApplication App_; // the one made for this picture, if any
     QImage Image_;
     std::optional<QPainter> Painter_;
     TQtCanvas Canvas_;
 };
 
+// The last warning's reason: the end of its text, after the last ": ".
+char LastReason[256];
+
 // Qt's diagnostics are for a program's developers. A program with no
 // application of its own is a command-line one, whose standard error is its
-// user's: there they would read as its own words.
-void KeepQuiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+// user's: there they would read as its own words. A fatal one ends the
+// program, though, which then says in its own words why it stops: Qt's
+// warning before it (a plugin that "cannot open: Too many open files") gives
+// the reason.
+void KeepQuiet(QtMsgType Type, const QMessageLogContext&, const QString& Text)
+{
+    if (Type != QtFatalMsg) {
+        const QByteArray Line = Text.section(QLatin1Char('\n'), 0, 0).toLocal8Bit();
+        const qsizetype Colon = Line.lastIndexOf(": ");
+        if (Colon >= 0)
+            qstrncpy(LastReason, Line.constData() + Colon + 2, sizeof LastReason);
+        return;
+    }
+    std::string Message = "Cannot render the image: ";
+    Message += LastReason[0] != '\0' ? LastReason : "the drawing library cannot start";
+    Message += "\n";
+    [[maybe_unused]] const ssize_t Written = ::write(RealStandardError, Message.data(), Message.size());
+    // No temporary file exists yet, and Qt would abort: end as any error ends.
+    ::_exit(1);
+}
+
+// Where the Debian package's font dependency puts the font the window names:
+// drawn with it even where the font configuration finds no font at all.
+constexpr char KnownFontFile[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+
+// Text in the picture that nobody can read is no picture.
+void NeedReadableFont()
+{
+    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        return;
+    QFontDatabase::addApplicationFont(QString::fromLatin1(KnownFontFile));
+    if (QFontDatabase::families().isEmpty())
+        throw std::runtime_error("Cannot render the image: no font to draw its text with");
+}
 
 // Sets an environment variable, or removes it (no value), for as long as it lives.
 class TemporaryVariable {
@@ -79,11 +167,12 @@ private:
 };
 
 // Text needs a GUI application; no display is needed, the drawing goes to an
-// image only. Null where the program has one already.
-std::unique_ptr<QGuiApplication> NeedGuiApplication()
+// image only. None where the program has one already.
+TOwnApplication NeedGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr)
-        return nullptr;
+        return {};
+    TOwnApplication Own;
     qInstallMessageHandler(KeepQuiet);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int Argc = 1;
@@ -96,7 +185,12 @@ std::unique_ptr<QGuiApplication> NeedGuiApplication()
     // and no temporary folder to make one in, Qt does without.
     const TemporaryVariable Runtime("XDG_RUNTIME_DIR", std::nullopt);
     const TemporaryVariable Temporary("TMPDIR", "/dev/null");
-    return std::make_unique<QGuiApplication>(Argc, Argv);
+    Own.App = std::make_unique<QGuiApplication>(Argc, Argv);
+    // Only now: the font library starts with the first text, and the
+    // descriptor kept aside is not one fewer for Qt's plugins.
+    Own.Aside = std::make_unique<TStandardErrorAside>();
+    NeedReadableFont();
+    return Own;
 }
 
 } // namespace
