@@ -34,6 +34,22 @@ namespace fs = std::filesystem;
 const std::string MainTitle = "Zubba Kibu package V2.00";
 
 // A field of a node, as text, for readable failures.
+// The viewer's environment on the session's display, its bridge to
+// assistive technology on, its folders the test's own.
+Environment AccessibleViewerEnvironment(const X11Session& X, const PrivateFolders& User)
+{
+    Environment Env;
+    User.Apply(Env)
+        .Set("DISPLAY", X.Display())
+        .Set("QT_QPA_PLATFORM", "xcb")
+        .Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
+        .Set("GSETTINGS_BACKEND", "memory");
+#ifdef __SANITIZE_ADDRESS__
+    Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
+#endif
+    return Env;
+}
+
 std::string Field(const QJsonObject& Node, const char* Name)
 {
     return Node[QLatin1String(Name)].toString().toStdString();
@@ -88,15 +104,7 @@ TEST_P(ScreenReader, ReadsTheFrameTheGaugeAndTheBoxes)
     PrivateFolders User;
     // Day 0: batch k in stage k; stage 2 holds nothing and is not read.
     PackageImage::Valid("2.00").Fields(60, "0000.00.00", {8, 12, 0, 17, 23}).WriteTo(Folder / "DIVODODA.DAT");
-    Environment Env;
-    User.Apply(Env)
-        .Set("DISPLAY", X.Display())
-        .Set("QT_QPA_PLATFORM", "xcb")
-        .Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
-        .Set("GSETTINGS_BACKEND", "memory");
-#ifdef __SANITIZE_ADDRESS__
-    Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
-#endif
+    Environment Env = AccessibleViewerEnvironment(X, User);
     const fs::path TreeFile = Log / "tree.json";
     std::vector<std::string> Argv{"/usr/bin/python3", KIBU_ATSPI_TREE, TreeFile.string(), MainTitle};
     std::optional<SessionBus> UserBus;
@@ -214,15 +222,7 @@ TEST(ScreenReaderText, EveryBoundaryAtEveryOffsetOfBothBoxesIsAnswered)
     TempDir Folder, Log;
     PrivateFolders User;
     PackageImage::Valid("2.00").Fields(66, "0000.00.00", {8, 12, 0, 17, 23}).WriteTo(Folder / "DIVODODA.DAT");
-    Environment Env;
-    User.Apply(Env)
-        .Set("DISPLAY", X.Display())
-        .Set("QT_QPA_PLATFORM", "xcb")
-        .Set("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1")
-        .Set("GSETTINGS_BACKEND", "memory");
-#ifdef __SANITIZE_ADDRESS__
-    Env.Set("LSAN_OPTIONS", "suppressions=" KIBU_LSAN_SUPPRESSIONS);
-#endif
+    Environment Env = AccessibleViewerEnvironment(X, User);
     const fs::path TreeFile = Log / "tree.json";
     Child Reader({"dbus-run-session", "--", "/usr/bin/python3", KIBU_ATSPI_TREE, "--boundaries", TreeFile.string(),
                   MainTitle, KIBU_VIEWER_EXE},
