@@ -4,7 +4,8 @@ if(KIBU_BUILD_GUI)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 endif()
 set(KIBU_BUILD_INFO ON)
-set(KIBU_TEST_FOLDERS core qt render window process packaging)
+# The core's tests run in the headless build, with the same compiler and flags.
+set(KIBU_TEST_FOLDERS qt render window process packaging)
 
 # The icon, as the viewer's resources carry it.
 function(kibu_backend_program target)

@@ -187,9 +187,21 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
     Startup.hStdOutput = Out;
     Startup.hStdError = Err;
     PROCESS_INFORMATION Process{};
+    // Wine on a loaded machine has been seen to fail a start now and then: a
+    // start is tried three times, and a start that never came is the test's
+    // failure, with Windows' reason.
+    bool Started = false;
+    DWORD StartError = 0;
+    for (int Try = 0; Try < 3 && !Started; ++Try) {
+        if (Try > 0)
+            Sleep(500);
+        Started = CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, Block.data(), Folder.c_str(), &Startup,
+                                 &Process) != 0;
+        StartError = Started ? 0 : GetLastError();
+    }
     DWORD Exit = 127;
-    if (CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                       Block.data(), Folder.c_str(), &Startup, &Process)) {
+    if (Started) {
         WaitForSingleObject(Process.hProcess, INFINITE);
         GetExitCodeProcess(Process.hProcess, &Exit);
         CloseHandle(Process.hThread);
@@ -197,6 +209,8 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
     }
     for (const HANDLE H : {In, Out, Err})
         CloseHandle(H);
+    if (!Started)
+        return {static_cast<int>(Exit), "", "the tool did not start: Windows error " + std::to_string(StartError)};
     return {static_cast<int>(Exit), ReadAll(Capture / "out"), ReadAll(Capture / "err")};
 }
 

@@ -50,7 +50,7 @@ for dpi in 120 144 192; do
   echo "== at $dpi dpi"
   set_dpi "$dpi"
   server -k 2>/dev/null || true
-  server -w 2>/dev/null || true
+  timeout 30 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w 2>/dev/null || true
   (cd "$work/package" && "$wine_run" "$exe" >/dev/null 2>&1) &
   win=$(window_of "Zubba Kibu package V2.00") || true
   if [ -z "$win" ]; then
@@ -69,7 +69,7 @@ $(( $(scaled $((l + w)) "$dpi") - $(scaled "$l" "$dpi") ))x$(( $(scaled $((t + h
   done
   expect_eq "boxes at $dpi dpi" "$(grep '^child' <<<"$layout" | tr '\n' '|')" "$expected"
   # Fully on the screen before it is read from there.
-  xdotool windowmove --sync "$win" 20 40 >/dev/null 2>&1 || true
+  timeout 10 xdotool windowmove --sync "$win" 20 40 >/dev/null 2>&1 || true
   sleep 1
   shot=$work/gauge-$dpi.png
   import -window "$win" "$shot"
@@ -84,7 +84,7 @@ $(( $(scaled $((l + w)) "$dpi") - $(scaled "$l" "$dpi") ))x$(( $(scaled $((t + h
   done <<<"$samples"
   [ -n "${KIBU_DPI_SHOTS:-}" ] && cp "$shot" "$KIBU_DPI_SHOTS/"
   # Dragged as small as it goes: the starting width, and 280 less the design's frame, scaled.
-  xdotool windowsize --sync "$win" 100 100 >/dev/null 2>&1 || true
+  timeout 10 xdotool windowsize --sync "$win" 100 100 >/dev/null 2>&1 || true
   sleep 1
   expect_eq "least client size at $dpi dpi" "$(probe --layout "Zubba Kibu package V2.00" | grep '^client')" \
     "client $(scaled 352 "$dpi")x$(scaled 246 "$dpi")"

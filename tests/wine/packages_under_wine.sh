@@ -156,7 +156,7 @@ if [ -z "$win" ]; then
   fail "the installed viewer shows no window 'Zubba Kibu package V2.00'"
 else
   for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
     sleep 0.3
     xdotool key alt+F4 2>/dev/null || true
     sleep 0.7

@@ -67,14 +67,14 @@ for scheme in "black 0_0_0 255_255_255" "white 255_255_255 0_0_0"; do
       /v "$key" /t REG_SZ /d "$text" /f >/dev/null 2>&1
   done
   server -k 2>/dev/null || true
-  server -w 2>/dev/null || true
+  timeout 30 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w 2>/dev/null || true
   (cd "$work/package" && "$wine_run" "$exe" >/dev/null 2>&1) &
   win=$(window_of "Zubba Kibu package V2.00") || true
   if [ -z "$win" ]; then
     fail "no window in high contrast $name"
     continue
   fi
-  xdotool windowmove --sync "$win" 20 40 >/dev/null 2>&1 || true
+  timeout 10 xdotool windowmove --sync "$win" 20 40 >/dev/null 2>&1 || true
   sleep 1
   shot=$work/contrast-$name.png
   import -window "$win" "$shot"

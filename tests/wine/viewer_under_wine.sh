@@ -15,9 +15,13 @@ fi
 openbox >/dev/null 2>&1 &
 wm=$!
 work=$(mktemp -d)
+# A prefix of its own: the probe finds windows by their titles, and the other
+# tests' windows, in the shared prefix, have the same titles.
+export KIBU_WINEPREFIX=$work/prefix
 viewers=()
 cleanup() {
   for pid in "${viewers[@]}"; do kill "$pid" 2>/dev/null || true; done
+  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
   kill $wm 2>/dev/null || true
   rm -rf "$work"
 }
@@ -37,7 +41,7 @@ start_viewer() {
 # again while the window is still there, in case the key came before its focus.
 press() {
   for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
     sleep 0.3
     xdotool key "$2" 2>/dev/null || true
     sleep 0.7
@@ -56,6 +60,9 @@ probe() { "$wine_run" "$probe" "$1" 2>/dev/null | tr -d '\r'; }
 probe_accessible() { "$wine_run" "$probe" --accessible "$1" 2>/dev/null | tr -d '\r'; }
 # The colour at a point of a screenshot, as RRGGBB.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+# The prefix made before the first window is waited for.
+"$wine_run" "$probe" --gauge-samples >/dev/null 2>&1
 
 echo "== a 2.00 package opens, shows its counts and draws the gauge"
 dir=$work/v200
@@ -111,7 +118,7 @@ object Edit text name The Kibu package has been open for days value 0|"
   done <<<"$samples"
   # Activation enters the first box and selects it; Tab moves on; typing
   # changes nothing in a read-only box.
-  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
+  timeout 10 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
   sleep 0.5
   expect_eq "focus on activation" "$(probe "Zubba Kibu package V2.00" | grep '^focus')" "focus 66 sel 0-2"
   xdotool key Tab
