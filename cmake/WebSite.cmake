@@ -24,9 +24,7 @@ target_link_options(rizaverur PRIVATE -Oz -sENVIRONMENT=web -sMALLOC=emmalloc -s
   "-sASYNCIFY_REMOVE=[kibu::*,CheckPackageFile*,std::__2::basic_string*,std::__2::__fs::*,std::__2::map*,std::__2::__tree*,std::__2::vector*,__cxxabiv1::*,fmt_fp,printf_core,vsnprintf]"
   "SHELL:--extern-post-js ${PROJECT_SOURCE_DIR}/src/platform/web/WebShell.js")
 set_property(TARGET rizaverur APPEND PROPERTY LINK_DEPENDS
-  ${PROJECT_SOURCE_DIR}/src/platform/web/WebPage.js
-  ${PROJECT_SOURCE_DIR}/src/platform/web/WebShell.js
-  ${PROJECT_SOURCE_DIR}/src/render/web/WebCanvas.js)
+  ${KIBU_WEB_PRE_SCRIPTS} ${PROJECT_SOURCE_DIR}/src/platform/web/WebShell.js)
 
 set(site_sources
   ${PROJECT_SOURCE_DIR}/cmake/MakeSite.cmake

@@ -6,6 +6,20 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
+# The server of the script's own prefix (KIBU_WINEPREFIX), kept up until it is
+# stopped. Left to itself a server ends three seconds after its last program,
+# and a program started as it ends fails at once, silently (seen: a registry
+# change lost, a script ended): so it never ends unasked, and a stop waits
+# until it is gone.
+server_up() {
+  mkdir -p "$KIBU_WINEPREFIX"
+  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -p
+}
+server_down() {
+  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+  timeout 60 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w 2>/dev/null || true
+}
+
 # The X window of the visible top-level window titled exactly TITLE (a
 # regular expression), waiting for it. The application window, which has the
 # program's title too, is left out: it has no size (1x1 under X), so no user

@@ -16,11 +16,10 @@ fi
 work=$(mktemp -d)
 # A prefix of its own: the scale is the whole prefix's, and the server restarts with each.
 export KIBU_WINEPREFIX=$work/prefix
-server() { WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver "$@"; }
 openbox >/dev/null 2>&1 &
 wm=$!
 cleanup() {
-  server -k 2>/dev/null || true
+  server_down
   kill $wm 2>/dev/null || true
   rm -rf "$work"
 }
@@ -36,6 +35,7 @@ probe() { "$wine_run" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 mkdir -p "$work/package"
 make_package "$work/package/DIVODODA.DAT" 2.00 132 66 0000.00.00 10 20 0 30 5
 # The prefix, made once; its scale is set in the registry before each start of its server.
+server_up
 probe --gauge-samples >/dev/null
 set_dpi() {
   WINEPREFIX=$KIBU_WINEPREFIX WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' \
@@ -49,8 +49,8 @@ scaled() { echo $(( ($1 * $2 + 48) / 96 )); }
 for dpi in 120 144 192; do
   echo "== at $dpi dpi"
   set_dpi "$dpi"
-  server -k 2>/dev/null || true
-  timeout 30 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w 2>/dev/null || true
+  server_down
+  server_up
   (cd "$work/package" && "$wine_run" "$exe" >/dev/null 2>&1) &
   win=$(window_of "Zubba Kibu package V2.00") || true
   if [ -z "$win" ]; then
@@ -88,8 +88,6 @@ $(( $(scaled $((l + w)) "$dpi") - $(scaled "$l" "$dpi") ))x$(( $(scaled $((t + h
   sleep 1
   expect_eq "least client size at $dpi dpi" "$(probe --layout "Zubba Kibu package V2.00" | grep '^client')" \
     "client $(scaled 352 "$dpi")x$(scaled 246 "$dpi")"
-  server -k 2>/dev/null || true
-  sleep 1
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -39,7 +39,7 @@ export XDG_DATA_HOME=$work/xdg-data XDG_CONFIG_HOME=$work/xdg-config
 viewer_pid=
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+  server_down
   kill $wm 2>/dev/null || true
   rm -rf "$work"
 }
@@ -48,6 +48,7 @@ sleep 1
 
 # shellcheck source=common.sh
 . "$here/common.sh"
+server_up
 probe() { "$wine_run" "$probe" "$@" 2>/dev/null | tr -d '\r'; }
 # Everything under C:\ as paths, one a line.
 tree() { (cd "$KIBU_WINEPREFIX/drive_c" && find . | LC_ALL=C sort); }
@@ -193,8 +194,7 @@ expect_eq "shortcut in that folder" "$(grep -v '^target ' <<<"$shortcut" | tr '\
 quiet_uninstall "$install_dir"
 
 # The registry files are written when the prefix's server ends.
-WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
-timeout 60 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w || true
+server_down
 expect_eq "registry keys left" "$(grep -i -e 'RizaVerur' -e 'Zubba Kibu' "$KIBU_WINEPREFIX"/*.reg || true)" ""
 
 if [ "$failures" -ne 0 ]; then

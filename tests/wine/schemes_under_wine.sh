@@ -16,11 +16,10 @@ fi
 work=$(mktemp -d)
 # A prefix of its own: the colours are the whole prefix's.
 export KIBU_WINEPREFIX=$work/prefix
-server() { WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver "$@"; }
 openbox >/dev/null 2>&1 &
 wm=$!
 cleanup() {
-  server -k 2>/dev/null || true
+  server_down
   kill $wm 2>/dev/null || true
   rm -rf "$work"
 }
@@ -49,6 +48,7 @@ print(int(best[0] * 100), best[1])' "$1"
 
 mkdir -p "$work/package"
 make_package "$work/package/DIVODODA.DAT" 2.00 132 66 0000.00.00 10 20 0 30 5
+server_up
 probe --gauge-samples >/dev/null # makes the prefix
 samples=$(probe --gauge-samples)
 [ -n "$samples" ] || fail "no gauge samples from the probe"
@@ -66,8 +66,8 @@ for scheme in "black 0_0_0 255_255_255" "white 255_255_255 0_0_0"; do
     WINEPREFIX=$KIBU_WINEPREFIX WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Colors' \
       /v "$key" /t REG_SZ /d "$text" /f >/dev/null 2>&1
   done
-  server -k 2>/dev/null || true
-  timeout 30 env WINEPREFIX="$KIBU_WINEPREFIX" /usr/lib/wine/wineserver -w 2>/dev/null || true
+  server_down
+  server_up
   (cd "$work/package" && "$wine_run" "$exe" >/dev/null 2>&1) &
   win=$(window_of "Zubba Kibu package V2.00") || true
   if [ -z "$win" ]; then
@@ -93,8 +93,6 @@ for scheme in "black 0_0_0 255_255_255" "white 255_255_255 0_0_0"; do
   [ "${ratio:-0}" -ge 300 ] || fail "the label 50 in high contrast $name: strongest ${strongest:-none} against $want_face"
   [ -n "${KIBU_SCHEME_SHOTS:-}" ] && cp "$shot" "$KIBU_SCHEME_SHOTS/"
   xdotool key --window "$win" alt+F4 2>/dev/null || true
-  server -k 2>/dev/null || true
-  sleep 1
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -21,7 +21,7 @@ export KIBU_WINEPREFIX=$work/prefix
 viewers=()
 cleanup() {
   for pid in "${viewers[@]}"; do kill "$pid" 2>/dev/null || true; done
-  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+  server_down
   kill $wm 2>/dev/null || true
   rm -rf "$work"
 }
@@ -62,6 +62,7 @@ probe_accessible() { "$wine_run" "$probe" --accessible "$1" 2>/dev/null | tr -d 
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
 # The prefix made before the first window is waited for.
+server_up
 "$wine_run" "$probe" --gauge-samples >/dev/null 2>&1
 
 echo "== a 2.00 package opens, shows its counts and draws the gauge"

@@ -17,6 +17,8 @@ EM_JS(void, KibuApplicationTitle, (const char* Text), { Module.kibuPage.title(UT
 EM_JS(void, KibuClosed, (const char* Title), { Module.kibuPage.closed(UTF8ToString(Title)); });
 EM_JS(int, KibuSystemColor, (int Index), { return Module.kibuPage.systemColor(Index); });
 EM_JS(void, KibuWatchColors, (), { Module.kibuPage.watchColors(); });
+// The rest of the program's work in a later task: the page answers and paints in between.
+EM_ASYNC_JS(void, KibuYield, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
 // clang-format on
 
 namespace {
@@ -61,10 +63,21 @@ void Dispatch(Message Kind)
 
 class TWebBackend final : public backend::Backend {
 public:
+    // The start, from the page's first look to the open dialog, is cut into
+    // short tasks (here, once the form is built, and before the dialog): as
+    // one task it held the page, input and paint included, for a tenth of a
+    // second on a phone.
     void Initialize() override
     {
         HandInColors();
         KibuWatchColors();
+        KibuYield();
+    }
+
+    void ApplyMainForm(TForm* Form) override
+    {
+        if (Form != nullptr)
+            KibuYield();
     }
 
     void Finalize() override

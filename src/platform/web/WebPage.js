@@ -18,6 +18,9 @@ Module.kibuPage = (function () {
   let picked = null;
   let serial = 0;
   const colors = new Map();
+  // Text measures: a canvas's for widths, a line's height by font.
+  const measurer = document.createElement('canvas').getContext('2d');
+  const lineHeights = new Map();
   // What this run has put on the page (its forms by number, its dialogs), and
   // what watches the page for it.
   const owned = new Set();
@@ -432,23 +435,28 @@ Module.kibuPage = (function () {
     labelHeight(number) {
       return Module.kibuPage.measure(number).height;
     },
-    // Measured on a stand-in in the label's font: the form may not be shown
-    // yet. Each measure lays the page out: the width and height asked for one
-    // after the other are one measure of the same text in the same font.
+    // The width is the text's advance in the label's font, as a canvas
+    // measures it; the height, a line's in that font, measured once a font on
+    // a stand-in. (A stand-in for each text laid the whole page out each
+    // time: most of the start's time.) The form may not be shown yet.
     measure(number) {
       const label = element(number);
       const font = getComputedStyle(label).font;
       const text = label.textContent;
       const last = label.kibuMeasured;
       if (last && last.font === font && last.text === text) return last.size;
-      const probe = document.createElement('span');
-      probe.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden; white-space: pre';
-      probe.style.font = font;
-      probe.textContent = text;
-      document.body.append(probe);
-      const box = probe.getBoundingClientRect();
-      probe.remove();
-      label.kibuMeasured = { font, text, size: { width: Math.ceil(box.width), height: Math.ceil(box.height) } };
+      if (!lineHeights.has(font)) {
+        const probe = document.createElement('span');
+        probe.style.cssText = 'position: absolute; left: 0; top: 0; visibility: hidden; white-space: pre';
+        probe.style.font = font;
+        probe.textContent = 'X';
+        document.body.append(probe);
+        lineHeights.set(font, Math.ceil(probe.getBoundingClientRect().height));
+        probe.remove();
+      }
+      measurer.font = font;
+      const width = text === '' ? 0 : Math.ceil(measurer.measureText(text).width);
+      label.kibuMeasured = { font, text, size: { width, height: lineHeights.get(font) } };
       return label.kibuMeasured.size;
     },
 
@@ -529,16 +537,21 @@ Module.kibuPage = (function () {
     // copying out), or -1 on cancel. Reason: why the last file chosen was
     // not taken, or empty. A file handed to this run before it started (a
     // drop, a choice in the page's own dialog) answers its first dialog.
+    // The dialog is made in a task of its own: the program's start up to
+    // here is one long task already, and the page answers in between.
     openDialog(reason) {
       return new Promise(function (resolve) {
         const first = Module.kibuFirstChoice;
         Module.kibuFirstChoice = null;
-        chooser(reason, function (file) {
-          picked = file;
-          resolve(file.bytes.length);
-        }, function () {
-          resolve(-1);
-        }, first);
+        setTimeout(function () {
+          if (abandoned) return;
+          chooser(reason, function (file) {
+            picked = file;
+            resolve(file.bytes.length);
+          }, function () {
+            resolve(-1);
+          }, first);
+        });
       });
     },
     // The page's own way to another package: the same dialog, whose cancel

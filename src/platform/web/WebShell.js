@@ -92,7 +92,13 @@
     start(files[0]);
   });
 
-  start(null);
+  // The program's code is asked for at once, and the program starts in a
+  // task after this script's: together they held the page for one long task.
+  // A file dropped meanwhile has started it already.
+  compile();
+  setTimeout(function () {
+    if (current === null) start(null);
+  });
 
   // The site's worker keeps the site for use with no network (sw.js). It is
   // asked for once the program has come, so that its own fetch of the
