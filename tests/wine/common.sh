@@ -8,9 +8,9 @@ expect_eq() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 # The server of the script's own prefix (KIBU_WINEPREFIX), kept up until it is
 # stopped. Left to itself a server ends three seconds after its last program,
-# and a program started as it ends fails at once, silently (seen: a registry
-# change lost, a script ended): so it never ends unasked, and a stop waits
-# until it is gone.
+# and a program that meets it in its last moment can fail (two scripts once
+# ended silently at a registry change, at the same moment): so it never ends
+# unasked, and a stop waits until it is gone.
 server_up() {
   mkdir -p "$KIBU_WINEPREFIX"
   WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wineserver -p
