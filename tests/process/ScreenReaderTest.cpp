@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 const std::string MainTitle = "Zubba Kibu package V2.00";
 
-// A field of a node, as text, for readable failures.
 // The viewer's environment on the session's display, its bridge to
 // assistive technology on, its folders the test's own.
 Environment AccessibleViewerEnvironment(const X11Session& X, const PrivateFolders& User)
@@ -50,6 +49,7 @@ Environment AccessibleViewerEnvironment(const X11Session& X, const PrivateFolder
     return Env;
 }
 
+// A field of a node, as text, for readable failures.
 std::string Field(const QJsonObject& Node, const char* Name)
 {
     return Node[QLatin1String(Name)].toString().toStdString();
