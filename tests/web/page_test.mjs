@@ -491,6 +491,23 @@ group('Phone', () => {
     assert.deepEqual(await axeViolations(page), []);
     await page.close();
   });
+
+  it('a window not shown yet takes no room on the page', async () => {
+    // The page lays a phone's form out as a grid: that must not show a form the program has not shown.
+    const page = await openPage(state, {
+      first: (p) => p.evaluateOnNewDocument(() => {
+        window.kibuHiddenForms = [];
+        new MutationObserver((records) => {
+          for (const node of records.flatMap((record) => Array.from(record.addedNodes))) {
+            if (node.classList?.contains('kibu-form') && node.hidden) window.kibuHiddenForms.push(node.getClientRects().length);
+          }
+        }).observe(document, { childList: true, subtree: true });
+      }),
+    });
+    await shownDialog(page, 'kibu-open');
+    assert.deepEqual(await page.evaluate(() => window.kibuHiddenForms), [0], 'boxes of the hidden form');
+    await page.close();
+  });
 });
 
 group('Messages', () => {

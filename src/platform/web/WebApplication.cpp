@@ -18,10 +18,19 @@ EM_JS(void, KibuClosed, (const char* Title), { Module.kibuPage.closed(UTF8ToStri
 EM_JS(int, KibuSystemColor, (int Index), { return Module.kibuPage.systemColor(Index); });
 EM_JS(void, KibuWatchColors, (), { Module.kibuPage.watchColors(); });
 // The rest of the program's work in a later task: the page answers and paints in between.
-EM_ASYNC_JS(void, KibuYield, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
+EM_ASYNC_JS(void, KibuYield, (), { await Module.kibuPage.pause(); });
+EM_JS(int, KibuYieldDue, (), { return Module.kibuPage.due(); });
 // clang-format on
 
 namespace {
+
+// Building a form is a run of small pieces of work, one per control: between
+// two of them the page gets its turn once the present task has run long.
+void YieldIfDue()
+{
+    if (KibuYieldDue())
+        KibuYield();
+}
 
 // What WebPage.js posts.
 enum class Message { None = 0, Resized = 1, Paint = 2, Wake = 3, Key = 4, Colors = 5 };
@@ -64,9 +73,9 @@ void Dispatch(Message Kind)
 class TWebBackend final : public backend::Backend {
 public:
     // The start, from the page's first look to the open dialog, is cut into
-    // short tasks (here, once the form is built, and before the dialog): as
-    // one task it held the page, input and paint included, for a tenth of a
-    // second on a phone.
+    // short tasks (here, while the form is built, once it is built, and
+    // before the dialog): as one task it held the page, input and paint
+    // included, for a tenth of a second on a phone.
     void Initialize() override
     {
         HandInColors();
@@ -111,18 +120,26 @@ public:
 
     std::unique_ptr<backend::FormPeer> CreateFormPeer(TForm& Form, const char*) override
     {
-        return std::make_unique<TWebForm>(Form);
+        auto Peer = std::make_unique<TWebForm>(Form);
+        YieldIfDue();
+        return Peer;
     }
 
     std::unique_ptr<backend::LabelPeer> CreateLabelPeer(TLabel& Label) override
     {
+        YieldIfDue();
         return std::make_unique<TWebLabel>(Label);
     }
 
-    std::unique_ptr<backend::EditPeer> CreateEditPeer(TEdit& Edit) override { return std::make_unique<TWebEdit>(Edit); }
+    std::unique_ptr<backend::EditPeer> CreateEditPeer(TEdit& Edit) override
+    {
+        YieldIfDue();
+        return std::make_unique<TWebEdit>(Edit);
+    }
 
     std::unique_ptr<backend::PictureAreaPeer> CreatePictureAreaPeer(TPictureArea& Area) override
     {
+        YieldIfDue();
         return std::make_unique<TWebPictureArea>(Area);
     }
 

@@ -26,6 +26,10 @@ Module.kibuPage = (function () {
   const owned = new Set();
   const stops = [];
   let abandoned = false;
+  // When the program's present stretch of work began: one that has run this
+  // long gives the page its turn (input, paint) at its next chance.
+  const SliceBudget = 6;
+  let sliceStart = performance.now();
 
   // Touch screens get the form larger: its face drawn at this many CSS
   // pixels per pixel of the program (8 points become 16 pixels), its
@@ -85,6 +89,7 @@ Module.kibuPage = (function () {
     const resolve = waiting;
     waiting = null;
     current = message;
+    sliceStart = performance.now();
     resolve(message.kind);
   }
 
@@ -237,6 +242,21 @@ Module.kibuPage = (function () {
     },
     wake() {
       post(Wake, 0, 0);
+    },
+    // Whether the program has held the page for long enough now.
+    due() {
+      return performance.now() - sliceStart > SliceBudget;
+    },
+    // The page's turn: the program goes on in a task of its own, unless the
+    // run has been abandoned meanwhile.
+    pause() {
+      return new Promise(function (resolve) {
+        setTimeout(function () {
+          if (abandoned) return;
+          sliceStart = performance.now();
+          resolve();
+        }, 0);
+      });
     },
 
     title(text) {
@@ -537,8 +557,8 @@ Module.kibuPage = (function () {
     // copying out), or -1 on cancel. Reason: why the last file chosen was
     // not taken, or empty. A file handed to this run before it started (a
     // drop, a choice in the page's own dialog) answers its first dialog.
-    // The dialog is made in a task of its own: the program's start up to
-    // here is one long task already, and the page answers in between.
+    // The dialog is made in a task of its own: the program's work up to here
+    // has had its task, and the page answers in between.
     openDialog(reason) {
       return new Promise(function (resolve) {
         const first = Module.kibuFirstChoice;
