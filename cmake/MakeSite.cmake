@@ -48,7 +48,7 @@ endif()
 file(GLOB before RELATIVE ${site} LIST_DIRECTORIES false ${site}/*)
 
 # Emscripten shortens its own code but not the names in it, nor the page's own
-# script around it.
+# script around it; the page and the worker are shortened too (below).
 set(ENV{NODE_PATH} "$ENV{NODE_PATH}:/usr/share/nodejs")
 set(shortened ${program_dir}/${program_stem}.min.js)
 run(${KIBU_NODE} ${KIBU_TERSER} ${KIBU_PROGRAM} --compress --mangle --ecma 2020 --output ${shortened})
@@ -84,7 +84,8 @@ endforeach()
 # the script's fetch of it then takes the response under way.
 set(KIBU_APP_LINKS "\n<link rel=\"preload\" href=\"${wasm}\" as=\"fetch\" type=\"application/wasm\" crossorigin>\n<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<meta name=\"theme-color\" content=\"#f0f0f0\">")
 configure_file(${web}/manifest.webmanifest ${site}/manifest.webmanifest @ONLY)
-configure_file(${web}/index.html ${site}/index.html @ONLY)
+configure_file(${web}/index.html ${program_dir}/index.html @ONLY)
+run(${KIBU_NODE} ${KIBU_SOURCE_DIR}/cmake/ShortenPage.mjs ${program_dir}/index.html ${site}/index.html)
 
 # What the service worker keeps: what the page loads. The PNG icons are only
 # for installing the app, which the browser does online.
@@ -100,7 +101,8 @@ list(TRANSFORM kept REPLACE "^index\\.html$" "./")
 list(TRANSFORM kept PREPEND "'")
 list(TRANSFORM kept APPEND "'")
 list(JOIN kept ", " KIBU_SITE_FILES)
-configure_file(${web}/sw.js ${site}/sw.js @ONLY)
+configure_file(${web}/sw.js ${program_dir}/sw.js @ONLY)
+run(${KIBU_NODE} ${KIBU_TERSER} ${program_dir}/sw.js --compress --mangle --ecma 2020 --output ${site}/sw.js)
 
 file(GLOB compressible LIST_DIRECTORIES false
   ${site}/*.html ${site}/*.js ${site}/*.wasm ${site}/*.svg ${site}/*.webmanifest)

@@ -28,6 +28,7 @@ set_property(TARGET rizaverur APPEND PROPERTY LINK_DEPENDS
 
 set(site_sources
   ${PROJECT_SOURCE_DIR}/cmake/MakeSite.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/ShortenPage.mjs
   ${PROJECT_SOURCE_DIR}/resources/web/index.html
   ${PROJECT_SOURCE_DIR}/resources/web/manifest.webmanifest
   ${PROJECT_SOURCE_DIR}/resources/web/sw.js

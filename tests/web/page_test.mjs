@@ -36,8 +36,8 @@ const SITE_FILES = new Set(['/', ...fs.readdirSync(options.site).filter((name) =
   .map((name) => `/${name}`)]);
 // What the site's service worker keeps: its cache's name and files.
 const worker = fs.readFileSync(path.join(options.site, 'sw.js'), 'utf8');
-const SITE_CACHE = worker.match(/const CACHE = '([^']+)'/)[1];
-const SITE_KEPT = JSON.parse(worker.match(/const FILES = (\[[^\]]*\]);/)[1].replaceAll("'", '"'));
+const SITE_CACHE = worker.match(/\bCACHE\s*=\s*["']([^"']+)["']/)[1];
+const SITE_KEPT = JSON.parse(worker.match(/\bFILES\s*=\s*(\[[^\]]*\])/)[1].replaceAll("'", '"'));
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const files = fs.mkdtempSync(path.join(os.tmpdir(), 'kibu-web-'));
 

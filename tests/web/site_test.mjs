@@ -97,10 +97,10 @@ group('Files', () => {
     // The worker keeps exactly what the page loads, under a version of their bytes.
     const worker = read('sw.js').toString();
     // The page is kept as the folder, the address a visit starts from.
-    const kept = JSON.parse(worker.match(/const FILES = (\[[^\]]*\]);/)[1].replaceAll("'", '"'))
+    const kept = JSON.parse(worker.match(/\bFILES\s*=\s*(\[[^\]]*\])/)[1].replaceAll("'", '"'))
       .map((name) => (name === './' ? 'index.html' : name));
     assert.deepEqual([...kept].sort(), ['index.html', 'manifest.webmanifest', program(), program().replace(/js$/, 'wasm'), icon].sort());
-    const version = worker.match(/const CACHE = 'rizaverur-([0-9a-f]+)';/)[1];
+    const version = worker.match(/\bCACHE\s*=\s*["']rizaverur-([0-9a-f]+)["']/)[1];
     assert.equal(version, contentHash(...kept.map(read)));
   });
 });
