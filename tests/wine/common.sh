@@ -37,6 +37,23 @@ window_of() {
   return 1
 }
 
+# Closes window WIN with KEY (Return, Escape, alt+F4), as a user would: the
+# window is activated and the key typed, again while the window is still there,
+# in case the key came before its focus. The key goes to the focused window
+# as typed keys do (XTEST), never with xdotool's --window: that types a key
+# into the focused window but sends its release to the window by name, so
+# when the window closes on the press the key stays down in the X server, and
+# the next window to get the focus is closed by the repeating alt+F4.
+press() {
+  for _ in 1 2 3 4 5; do
+    timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    sleep 0.3
+    xdotool key "$2" 2>/dev/null || true
+    sleep 0.7
+    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
+  done
+}
+
 # A package file: VERSION SIZE COUNT DATE BATCH0..BATCH4
 # A 32-bit little-endian number as printf escapes, for put.
 le32() {

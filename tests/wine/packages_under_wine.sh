@@ -156,13 +156,7 @@ win=$(window_of 'Zubba Kibu package V2\.00') || true
 if [ -z "$win" ]; then
   fail "the installed viewer shows no window 'Zubba Kibu package V2.00'"
 else
-  for _ in 1 2 3 4 5; do
-    timeout 10 xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
-    sleep 0.3
-    xdotool key alt+F4 2>/dev/null || true
-    sleep 0.7
-    xwininfo -id "$win" 2>/dev/null | grep -q IsViewable || break
-  done
+  press "$win" alt+F4
 fi
 for _ in $(seq 1 100); do [ -f "$work/status" ] && break; sleep 0.2; done
 expect_eq "viewer exit code" "$(cat "$work/status" 2>/dev/null || echo 'still running')" 0

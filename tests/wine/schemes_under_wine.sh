@@ -92,7 +92,7 @@ for scheme in "black 0_0_0 255_255_255" "white 255_255_255 0_0_0"; do
   ratio=${strongest%% *}
   [ "${ratio:-0}" -ge 300 ] || fail "the label 50 in high contrast $name: strongest ${strongest:-none} against $want_face"
   [ -n "${KIBU_SCHEME_SHOTS:-}" ] && cp "$shot" "$KIBU_SCHEME_SHOTS/"
-  xdotool key --window "$win" alt+F4 2>/dev/null || true
+  press "$win" alt+F4
 done
 
 if [ "$failures" -ne 0 ]; then

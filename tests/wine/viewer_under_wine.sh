@@ -37,17 +37,6 @@ start_viewer() {
   (cd "$1" && WINEDEBUG=+seh "$wine_run" "$exe" >/dev/null 2>>"$work/seh.log"; echo $? >"$work/status") &
   viewers+=($!)
 }
-# Closes a window with a key (Return, Escape, alt+F4), as a user would; tries
-# again while the window is still there, in case the key came before its focus.
-press() {
-  for _ in 1 2 3 4 5; do
-    timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
-    sleep 0.3
-    xdotool key "$2" 2>/dev/null || true
-    sleep 0.7
-    xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
-  done
-}
 wait_for_exit() {
   for _ in $(seq 1 100); do
     [ -f "$work/status" ] && { cat "$work/status"; rm -f "$work/status"; return; }
