@@ -50,8 +50,11 @@ file(GLOB before RELATIVE ${site} LIST_DIRECTORIES false ${site}/*)
 # Emscripten shortens its own code but not the names in it, nor the page's own
 # script around it; the page and the worker are shortened too (below).
 set(ENV{NODE_PATH} "$ENV{NODE_PATH}:/usr/share/nodejs")
+function(shorten_script from to)
+  run(${KIBU_NODE} ${KIBU_TERSER} ${from} --compress --mangle --ecma 2020 --output ${to})
+endfunction()
 set(shortened ${program_dir}/${program_stem}.min.js)
-run(${KIBU_NODE} ${KIBU_TERSER} ${KIBU_PROGRAM} --compress --mangle --ecma 2020 --output ${shortened})
+shorten_script(${KIBU_PROGRAM} ${shortened})
 # The script and its WebAssembly share one hash: the page finds the one beside
 # the other, and neither works with another build's.
 content_hash(program_hash ${shortened} ${program_wasm})
@@ -102,7 +105,7 @@ list(TRANSFORM kept PREPEND "'")
 list(TRANSFORM kept APPEND "'")
 list(JOIN kept ", " KIBU_SITE_FILES)
 configure_file(${web}/sw.js ${program_dir}/sw.js @ONLY)
-run(${KIBU_NODE} ${KIBU_TERSER} ${program_dir}/sw.js --compress --mangle --ecma 2020 --output ${site}/sw.js)
+shorten_script(${program_dir}/sw.js ${site}/sw.js)
 
 file(GLOB compressible LIST_DIRECTORIES false
   ${site}/*.html ${site}/*.js ${site}/*.wasm ${site}/*.svg ${site}/*.webmanifest)
