@@ -188,24 +188,10 @@ ToolResult RunTool(const fs::path& Folder, const std::vector<std::string>& Args,
     Startup.hStdOutput = Out;
     Startup.hStdError = Err;
     PROCESS_INFORMATION Process{};
-    // Wine on a loaded machine has been seen to fail a start now and then: a
-    // start is tried three times, each retry said in the Wine run's log
-    // (tools/windows-tests), and a start that never came is the test's
-    // failure, with Windows' reason.
-    bool Started = false;
-    DWORD StartError = 0;
-    for (int Try = 0; Try < 3 && !Started; ++Try) {
-        if (Try > 0) {
-            if (const char* Log = std::getenv("KIBU_WINE_RETRY_LOG"))
-                std::ofstream(fs::path(L"Z:" + Utf8Path(Log).wstring()), std::ios::app)
-                    << "kibu-info.exe did not start (Windows error " << StartError << "); started again\n";
-            Sleep(500);
-        }
-        Started = CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, Block.data(), Folder.c_str(), &Startup,
-                                 &Process) != 0;
-        StartError = Started ? 0 : GetLastError();
-    }
+    const bool Started = CreateProcessW(Tool.c_str(), Line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, Block.data(), Folder.c_str(),
+                                        &Startup, &Process) != 0;
+    const DWORD StartError = Started ? 0 : GetLastError();
     DWORD Exit = 127;
     if (Started) {
         WaitForSingleObject(Process.hProcess, INFINITE);

@@ -38,7 +38,7 @@ make_package "$work/package/DIVODODA.DAT" 2.00 132 66 0000.00.00 10 20 0 30 5
 server_up
 probe --gauge-samples >/dev/null
 set_dpi() {
-  WINEPREFIX=$KIBU_WINEPREFIX WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Desktop' \
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' \
     /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 

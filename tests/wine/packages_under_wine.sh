@@ -80,7 +80,7 @@ quiet_uninstall() {
     [ -e "$dir" ] || break
     sleep 0.5
   done
-  WINEPREFIX=$KIBU_WINEPREFIX /usr/lib/wine/wine64 wineboot -r >/dev/null 2>&1 || true
+  "$wine_run" wineboot -r >/dev/null 2>&1 || true
   local temp_copy='^> \./users/[^/]+/Temp/~nsu[^/]*\.tmp$' left
   # Once a temporary file that nothing of ours makes (C:\windows\WD2270.tmp)
   # was seen there just after the restart: what counts as left is what stays

@@ -59,11 +59,11 @@ for scheme in "black 0_0_0 255_255_255" "white 255_255_255 0_0_0"; do
   echo "== high contrast $name"
   face=${face//_/ } text=${text//_/ }
   for key in ButtonFace Window Menu; do
-    WINEPREFIX=$KIBU_WINEPREFIX WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Colors' \
+    "$wine_run" reg add 'HKCU\Control Panel\Colors' \
       /v "$key" /t REG_SZ /d "$face" /f >/dev/null 2>&1
   done
   for key in ButtonText WindowText MenuText; do
-    WINEPREFIX=$KIBU_WINEPREFIX WINEDEBUG=-all /usr/lib/wine/wine64 reg add 'HKCU\Control Panel\Colors' \
+    "$wine_run" reg add 'HKCU\Control Panel\Colors' \
       /v "$key" /t REG_SZ /d "$text" /f >/dev/null 2>&1
   done
   server_down
