@@ -20,7 +20,6 @@ trap 'kill $run 2>/dev/null || true' EXIT
 
 # Wine's processes of the run: start.exe, which Wine starts a program by bare
 # name with, the two cmd.exe and ping.exe.
-programs=
 for _ in $(seq 1 100); do
   programs=
   for dir in /proc/[0-9]*; do
