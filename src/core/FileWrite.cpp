@@ -255,27 +255,85 @@ std::string TempName(const std::filesystem::path& Target, unsigned Attempt)
     return (Target.parent_path() / ("." + Target.filename().string() + "." + Suffix)).string();
 }
 
-// Where a name leads: through each link, even one to a file not there yet,
-// as open() goes. Where that cannot be worked out, the name itself.
-std::string FollowLinks(const std::string& FileName)
+[[noreturn]] void Fail(const std::string& Reason)
 {
-    std::string Path = FileName;
+    throw FileWriteError(Reason);
+}
+
+// The system's own refusal is "Permission denied"; where the entry at Name is
+// another user's in a folder open to all with the sticky bit, as /tmp is, that
+// is the rule it applied (fs.protected_symlinks, _regular, _fifos), and the
+// user is told so.
+[[noreturn]] void Refuse(const std::string& Name, int Error, std::string_view What, std::string_view Rule)
+{
+    struct stat Entry {}, Folder {};
+    const std::filesystem::path Path(Name);
+    const std::string Parent = Path.has_parent_path() ? Path.parent_path().string() : std::string(".");
+    if (Error == EACCES && ::lstat(Name.c_str(), &Entry) == 0 && ::stat(Parent.c_str(), &Folder) == 0 &&
+        Entry.st_uid != ::geteuid() && Entry.st_uid != Folder.st_uid && (Folder.st_mode & S_ISVTX) != 0 &&
+        (Folder.st_mode & (S_IWOTH | S_IWGRP)) != 0)
+        Fail("another user's " + std::string(What) + " in a shared folder, which is not " + std::string(Rule));
+    Fail(Error);
+}
+
+// What a name stands for once the system has followed its links.
+struct Destination {
+    std::string Path; // the entry to replace or make; its last part is no link
+    bool Exists = false;
+    struct stat Info {}; // when it exists
+};
+
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int Fd;
+    ~Descriptor()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+// Where FileName leads, as the system's own open would go: each link is
+// followed through the system, which refuses the links its rules refuse
+// (another user's link in a shared folder), and a link to a name not there yet
+// leads to that name. Nothing is created or changed.
+Destination Resolve(const std::string& FileName)
+{
+    std::string Name = FileName;
     for (int Hops = 0; Hops <= 40; ++Hops) {
-        if (char* Resolved = ::realpath(Path.c_str(), nullptr)) {
-            Path = Resolved;
-            std::free(Resolved);
-            return Path;
+        const Descriptor Found{::open(Name.c_str(), O_PATH | O_CLOEXEC)};
+        if (Found.Fd < 0 && errno != ENOENT)
+            Refuse(Name, errno, "link", "followed");
+        struct stat Own {};
+        const bool Link = ::lstat(Name.c_str(), &Own) == 0 && S_ISLNK(Own.st_mode);
+        if (Found.Fd >= 0) {
+            Destination D{Name, true};
+            if (::fstat(Found.Fd, &D.Info) != 0)
+                Fail(errno);
+            if (!Link || !S_ISREG(D.Info.st_mode))
+                return D; // a device or pipe is written through the name, links and all
+            // The file the system reached, by a path with no link left at its end.
+            std::string Reached(PATH_MAX, '\0');
+            const std::string Self = "/proc/self/fd/" + std::to_string(Found.Fd);
+            const ssize_t Length = ::readlink(Self.c_str(), Reached.data(), Reached.size());
+            Reached.resize(Length > 0 && static_cast<std::size_t>(Length) < Reached.size() ? static_cast<std::size_t>(Length) : 0);
+            struct stat There {};
+            if (Reached.empty() || ::lstat(Reached.c_str(), &There) != 0 || There.st_dev != D.Info.st_dev ||
+                There.st_ino != D.Info.st_ino)
+                Fail(ENOENT); // gone, or out of this process's sight
+            D.Path = Reached;
+            return D;
         }
-        struct stat Link {};
-        if (::lstat(Path.c_str(), &Link) != 0 || !S_ISLNK(Link.st_mode))
-            return Path;
+        if (!Link)
+            return {Name, false};
         std::string To(PATH_MAX, '\0');
-        const ssize_t Length = ::readlink(Path.c_str(), To.data(), To.size());
+        const ssize_t Length = ::readlink(Name.c_str(), To.data(), To.size());
         if (Length <= 0 || static_cast<std::size_t>(Length) >= To.size())
-            return Path;
+            Fail(ENOENT);
         To.resize(static_cast<std::size_t>(Length));
         const std::filesystem::path Next(To);
-        Path = Next.is_absolute() ? To : (std::filesystem::path(Path).parent_path() / Next).string();
+        // Not made lexically shorter: ".." in it is for the system to walk.
+        Name = Next.is_absolute() ? To : (std::filesystem::path(Name).parent_path() / Next).string();
     }
     Fail(ELOOP);
 }
@@ -301,23 +359,32 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
 {
     if (FileName.empty())
         Fail(ENOENT);
-    // Through a link, the file it points to is the one replaced (or made).
-    const std::string Target = FollowLinks(FileName);
-    struct stat Old {};
-    const bool Exists = ::stat(Target.c_str(), &Old) == 0;
+    const Destination Where = Resolve(FileName);
+    const std::string& Target = Where.Path;
+    const struct stat& Old = Where.Info;
+    const bool Exists = Where.Exists;
     if (Exists && S_ISDIR(Old.st_mode))
         Fail(EISDIR);
     if (Exists && !S_ISREG(Old.st_mode)) {
-        // A device or a pipe: there is no replacing it.
-        const int Fd = ::open(Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // A device or a pipe: there is no replacing it. O_CREAT has the system
+        // apply its rule for pipes in shared folders.
+        const int Fd = ::open(Target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISFIFO(Old.st_mode) ? O_CREAT : 0), 0666);
         if (Fd < 0)
-            Fail(errno);
+            Refuse(Target, errno, "pipe", "written into");
         const int Error = WriteAll(Fd, Bytes);
         if (::close(Fd) != 0 && Error == 0)
             Fail(errno);
         if (Error != 0)
             Fail(Error);
         return;
+    }
+    if (Exists) {
+        // Replaced only where the shell's ">" could write it: a file the user
+        // may write, and not another user's in a shared folder (the system's
+        // rule, applied to opens that may create). Nothing is changed by it.
+        const Descriptor Probe{::open(Target.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666)};
+        if (Probe.Fd < 0)
+            Refuse(Target, errno, "file", "written into");
     }
 
     // The bytes go first into a file with no name in the target's folder (so

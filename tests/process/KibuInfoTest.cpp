@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -29,6 +30,8 @@
 #else
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -929,6 +932,167 @@ TEST(KibuInfo, ImageIntoADeviceOrPipe)
 #endif
     EXPECT_EQ(FilesBelow(Dir.Path()), Files);
 }
+
+#ifndef _WIN32
+
+// ---- What another user plants in a shared folder ----
+
+// The system's rules for shared folders (links, files and pipes of another
+// user in a sticky folder open to all), on for as long as this lives. Where
+// one is off and may be turned on (as root), it is, and set back after.
+class SharedFolderRules {
+public:
+    SharedFolderRules()
+    {
+        for (const char* Name : {"protected_symlinks", "protected_regular", "protected_fifos"}) {
+            const fs::path Setting = fs::path("/proc/sys/fs") / Name;
+            const std::string Was = ReadAll(Setting);
+            if (!Was.empty() && Was[0] != '0')
+                continue;
+            std::ofstream(Setting) << "1\n";
+            if (ReadAll(Setting).starts_with('1')) {
+                Changed_.emplace_back(Setting, Was);
+            } else {
+                Off_ = "fs." + std::string(Name) + " is off and cannot be turned on here";
+                return;
+            }
+        }
+    }
+    ~SharedFolderRules()
+    {
+        for (const auto& [Setting, Was] : Changed_)
+            std::ofstream(Setting) << Was;
+    }
+    SharedFolderRules(const SharedFolderRules&) = delete;
+    SharedFolderRules& operator=(const SharedFolderRules&) = delete;
+    // Empty when every rule holds, else why not.
+    const std::string& Off() const { return Off_; }
+
+private:
+    std::vector<std::pair<fs::path, std::string>> Changed_;
+    std::string Off_;
+};
+
+// Runs Plant as the account "nobody", in a process of its own.
+void AsNobody(const passwd& Nobody, const std::function<void()>& Plant)
+{
+    const pid_t Child = ::fork();
+    if (Child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody.pw_gid, Nobody.pw_gid, Nobody.pw_gid) != 0 ||
+            ::setresuid(Nobody.pw_uid, Nobody.pw_uid, Nobody.pw_uid) != 0)
+            ::_exit(2);
+        Plant();
+        ::_exit(0);
+    }
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "planting as nobody failed";
+}
+
+struct PlantedCase {
+    const char* Name;
+    // What lies at "shared/g.png" before the render, and who made it.
+    enum { LinkToUsersFile, LinkToNewFile, LinkToDevice, File, Pipe, OwnLink, FolderOwnersLink, LinkInOpenFolder } Planted;
+    // Empty: the render goes where the name leads; else the reason it is refused.
+    std::string Refusal;
+};
+
+void PrintTo(const PlantedCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<PlantedCase> PlantedCases()
+{
+    using P = PlantedCase;
+    const std::string Link = "another user's link in a shared folder, which is not followed";
+    return {
+        {"another user's link to the user's file", P::LinkToUsersFile, Link},
+        {"another user's link to a file not there yet", P::LinkToNewFile, Link},
+        {"another user's link to a device", P::LinkToDevice, Link},
+        {"another user's file", P::File, "another user's file in a shared folder, which is not written into"},
+        {"another user's pipe", P::Pipe, "another user's pipe in a shared folder, which is not written into"},
+        {"the user's own link", P::OwnLink, ""},
+        {"a link of the folder's owner", P::FolderOwnersLink, ""},
+        {"another user's link in a folder without the sticky bit", P::LinkInOpenFolder, ""},
+    };
+}
+
+class PlantedEntry : public testing::TestWithParam<PlantedCase> {};
+
+// Run as root, as the files of a root-only folder are what such a trick is after.
+TEST_P(PlantedEntry, IsFollowedOnlyWhereTheSystemWould)
+{
+    const PlantedCase& C = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not run as root: another account's entries cannot be planted";
+    const passwd* Found = ::getpwnam("nobody");
+    if (Found == nullptr)
+        GTEST_SKIP() << "no account \"nobody\" to plant as";
+    const passwd Nobody = *Found;
+    const SharedFolderRules Rules;
+    if (!Rules.Off().empty())
+        GTEST_SKIP() << Rules.Off();
+
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "v.dat");
+    // The user's own files, in a folder only the user may write.
+    fs::create_directory(Dir / "home");
+    const std::string Private = "the user's own";
+    std::ofstream(Dir / "home/own.conf") << Private;
+    fs::permissions(Dir / "home/own.conf", fs::perms::owner_read | fs::perms::owner_write);
+    // A folder all may write, as /tmp is: sticky, but for one case.
+    const fs::path Shared = Dir / "shared";
+    fs::create_directory(Shared);
+    ASSERT_EQ(::chmod(Shared.c_str(), C.Planted == PlantedCase::LinkInOpenFolder ? 0777 : 01777), 0);
+    if (C.Planted == PlantedCase::FolderOwnersLink) {
+        ASSERT_EQ(::chown(Shared.c_str(), Nobody.pw_uid, Nobody.pw_gid), 0);
+    }
+    const fs::path Planted = Shared / "g.png";
+    const std::string Theirs = "another user's bytes";
+    switch (C.Planted) {
+    case PlantedCase::OwnLink: fs::create_symlink(Dir / "home/own.conf", Planted); break;
+    case PlantedCase::LinkToNewFile: AsNobody(Nobody, [&] { fs::create_symlink(Dir / "home/new.png", Planted); }); break;
+    case PlantedCase::LinkToDevice: AsNobody(Nobody, [&] { fs::create_symlink("/dev/null", Planted); }); break;
+    case PlantedCase::File:
+        AsNobody(Nobody, [&] {
+            std::ofstream(Planted) << Theirs;
+            ::chmod(Planted.c_str(), 0666);
+        });
+        break;
+    case PlantedCase::Pipe: AsNobody(Nobody, [&] { ::mkfifo(Planted.c_str(), 0666); }); break;
+    default: AsNobody(Nobody, [&] { fs::create_symlink(Dir / "home/own.conf", Planted); }); break;
+    }
+    ASSERT_TRUE(fs::exists(fs::symlink_status(Planted)));
+    // A reader waits at the pipe, so that a write into it would not block.
+    const int Reader = C.Planted == PlantedCase::Pipe ? ::open(Planted.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const std::vector<std::string> Before = FilesBelow(Dir.Path(), true);
+
+    const ToolResult R = RunTool(Dir.Path(), {"--render", "shared/g.png", "v.dat"});
+
+    std::string Piped(1 << 16, '\0');
+    Piped.resize(Reader >= 0 ? static_cast<std::size_t>(std::max<ssize_t>(0, ::read(Reader, Piped.data(), Piped.size()))) : 0);
+    if (Reader >= 0)
+        ::close(Reader);
+    EXPECT_EQ(FilesBelow(Dir.Path(), true), Before) << "no entry made or removed";
+    if (C.Refusal.empty()) {
+        EXPECT_EQ(R.Exit, 0) << R.Err;
+        EXPECT_EQ(PngImage::FromBytes(ReadAll(Dir / "home/own.conf")).width(), 352) << "written where the link leads";
+        EXPECT_TRUE(fs::is_symlink(Planted)) << "the link stays a link";
+        return;
+    }
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "Cannot write image \"shared/g.png\": " + C.Refusal + "\n");
+    EXPECT_EQ(R.Out, "");
+    EXPECT_TRUE(ReadAll(Dir / "home/own.conf") == Private) << "the user's file was written";
+    EXPECT_TRUE(Piped.empty()) << Piped.size() << " bytes written into the pipe";
+    if (C.Planted == PlantedCase::File) {
+        EXPECT_TRUE(ReadAll(Planted) == Theirs) << "the other user's file was written";
+        struct stat Info {};
+        EXPECT_TRUE(::lstat(Planted.c_str(), &Info) == 0 && Info.st_uid == Nobody.pw_uid) << "still theirs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlantedEntry, testing::ValuesIn(PlantedCases()), CaseName());
+
+#endif
 
 // ---- Standard error holds kibu-info's words alone, and nothing is made but the image ----
 
