@@ -22,8 +22,8 @@ std::int32_t Clamp32(std::int64_t Value)
 std::int64_t BarHeight(const StageArray& Totals)
 {
     std::int64_t Sum = 0;
-    for (const std::int32_t T : Totals)
-        Sum += std::max(T, 0);
+    for (const std::int64_t T : Totals)
+        Sum += std::max<std::int64_t>(T, 0);
     return Sum;
 }
 
@@ -146,7 +146,7 @@ void DrawForecastChart(Canvas& Target, std::int32_t Width, std::int32_t Height, 
         const std::int32_t Left = ColumnLeft(L, Day) + Gap, Right = ColumnLeft(L, Day + 1) - Gap;
         std::int64_t Below = 0;
         for (int Stage = StageCount - 1; Stage >= 0; --Stage) {
-            const std::int32_t Total = Totals[static_cast<std::size_t>(Stage)];
+            const std::int64_t Total = Totals[static_cast<std::size_t>(Stage)];
             if (Total <= 0)
                 continue;
             Fill(Target, gauge::StageColors[Stage], {Left, ValueY(L, Below + Total), Right, ValueY(L, Below)});

@@ -22,7 +22,9 @@ inline constexpr bool IsKnownVersion(std::uint16_t PackageVersion)
 }
 
 inline constexpr int StageCount = 7;
-using StageArray = std::array<std::int32_t, StageCount>; // indexed by ripeness stage
+// Indexed by ripeness stage. Wider than a count: five counts of a package
+// may add up past 32 bits, and a sum must never wrap to a wrong number.
+using StageArray = std::array<std::int64_t, StageCount>;
 using BatchArray = std::array<std::int32_t, 5>;
 
 struct PackageState {

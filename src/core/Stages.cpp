@@ -50,16 +50,12 @@ int StageOf(std::uint16_t PackageVersion, int Batch, std::int32_t DaysOpen)
 
 StageArray DistributeStages(std::uint16_t PackageVersion, std::int32_t DaysOpen, const BatchArray& BatchCounts)
 {
-    // Unsigned sums: wrap-around is defined there, not for signed integers.
-    std::array<std::uint32_t, StageCount> Sums{};
+    StageArray Totals{};
     for (int Batch = 0; Batch < 5; ++Batch) {
         const int Stage = StageOf(PackageVersion, Batch, DaysOpen);
         if (Stage >= 0)
-            Sums[static_cast<std::size_t>(Stage)] += static_cast<std::uint32_t>(BatchCounts[static_cast<std::size_t>(Batch)]);
+            Totals[static_cast<std::size_t>(Stage)] += BatchCounts[static_cast<std::size_t>(Batch)];
     }
-    StageArray Totals{};
-    for (std::size_t S = 0; S < Totals.size(); ++S)
-        Totals[S] = static_cast<std::int32_t>(Sums[S]);
     return Totals;
 }
 
@@ -67,7 +63,7 @@ std::string DescribeStages(const StageArray& Totals)
 {
     std::string Text;
     for (int Stage = 0; Stage < StageCount; ++Stage) {
-        const std::int32_t Total = Totals[static_cast<std::size_t>(Stage)];
+        const std::int64_t Total = Totals[static_cast<std::size_t>(Stage)];
         if (Total == 0)
             continue;
         if (!Text.empty())

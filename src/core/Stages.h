@@ -14,7 +14,8 @@ namespace kibu {
 int StageOf(std::uint16_t PackageVersion, int Batch, std::int32_t DaysOpen);
 
 // One total per stage: the sum of the counts of the batches in that stage.
-// Sums wrap as 32-bit two's complement; an unknown version gives all zeros.
+// Sums are exact (no count of a package can make them wrap); an unknown
+// version gives all zeros.
 StageArray DistributeStages(std::uint16_t PackageVersion, std::int32_t DaysOpen, const BatchArray& BatchCounts);
 
 // The gauge in words, stage by stage in order: the stages whose total is not

@@ -163,7 +163,7 @@ std::string ForecastTextReport(const PackageState& State, std::string_view Opene
         Dates.push_back(DateText(View.OpeningDay + Row.Day));
         DateWidth = std::max(DateWidth, Dates.back().size());
         DayWidth = std::max(DayWidth, std::to_string(Row.Day).size());
-        for (const std::int32_t Total : Row.Totals)
+        for (const std::int64_t Total : Row.Totals)
             TotalWidth = std::max(TotalWidth, std::to_string(Total).size());
     }
     const auto Right = [](const std::string& Text, std::size_t Width) {
@@ -176,7 +176,7 @@ std::string ForecastTextReport(const PackageState& State, std::string_view Opene
     for (std::size_t I = 0; I < View.Rows.size(); ++I) {
         const ForecastRow& Row = View.Rows[I];
         Line = Dates[I] + std::string(DateWidth - Dates[I].size(), ' ') + "  " + Right(std::to_string(Row.Day), DayWidth);
-        for (const std::int32_t Total : Row.Totals)
+        for (const std::int64_t Total : Row.Totals)
             Line += "  " + Right(std::to_string(Total), TotalWidth);
         Out += Line + (View.TodayRow == I ? "  < today" : "") + "\n";
     }

@@ -54,11 +54,16 @@ TEST(DistributeStages, Version110MovesTheWholeCountFromStage4To6OnDay30)
     }
 }
 
-TEST(DistributeStages, SignedCountsWrapAndUnknownVersionsGiveZeros)
+TEST(DistributeStages, SumsAreExactAndUnknownVersionsGiveZeros)
 {
+    constexpr std::int64_t Max = INT_MAX, Min = INT_MIN;
     EXPECT_EQ(DistributeStages(kibu::Version200, 0, {-5, 0, 0, 0, 0}), (StageArray{-5, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(DistributeStages(kibu::Version200, 40, {INT_MAX, 1, 0, 0, 0}), (StageArray{0, 0, 0, 0, 0, 0, INT_MIN}));
-    EXPECT_EQ(DistributeStages(kibu::Version200, 40, {INT_MIN, -1, 0, 0, 0}), (StageArray{0, 0, 0, 0, 0, 0, INT_MAX}));
+    EXPECT_EQ(DistributeStages(kibu::Version200, 40, {INT_MAX, 1, 0, 0, 0}), (StageArray{0, 0, 0, 0, 0, 0, Max + 1}));
+    EXPECT_EQ(DistributeStages(kibu::Version200, 40, {INT_MIN, -1, 0, 0, 0}), (StageArray{0, 0, 0, 0, 0, 0, Min - 1}));
+    EXPECT_EQ(DistributeStages(kibu::Version200, 40, {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX}),
+              (StageArray{0, 0, 0, 0, 0, 0, 5 * Max}));
+    EXPECT_EQ(DistributeStages(kibu::Version200, 40, {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN}),
+              (StageArray{0, 0, 0, 0, 0, 0, 5 * Min}));
     EXPECT_EQ(DistributeStages(kibu::Version200, 30, {5, -5, 9, 0, 0}), (StageArray{0, 0, 0, 0, 5, 4, 0}));
     for (std::uint16_t Version : {0, 256, 0x0201, 773, 0xFFFF})
         EXPECT_EQ(DistributeStages(Version, 0, {1, 2, 4, 8, 16}), StageArray{}) << "version " << Version;

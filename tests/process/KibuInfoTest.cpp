@@ -383,6 +383,8 @@ std::vector<InfoCase> InfoCases()
     // Dates that convert (day "6\0") with code page 1252 bytes in the separators.
     const std::string Letters = "2026\x80" "12\xE9" "6\0"s;
     const std::string Controls = "2026\x81" "12\x9D" "6\0"s;
+    const PackageImage MaxCounts =
+        PackageImage::Valid("2.00").Fields(INT32_MAX, "2026.12.01", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
     return {
         {"text for 2.00, default file", {{"DIVODODA.DAT", V200("2026.12.06")}}, {"--at", "2026-12-16T15:00"}, 0,
          Text200},
@@ -475,6 +477,31 @@ std::vector<InfoCase> InfoCases()
          R"({"date":"2027-01-05","day":30,"stage_totals":[0,0,0,0,1,6,24]},)"
          R"({"date":"2027-01-06","day":31,"stage_totals":[0,0,0,0,0,1,30]},)"
          R"({"date":"2027-01-07","day":32,"stage_totals":[0,0,0,0,0,0,31]}]})"
+         "\n"},
+        // Five of the largest counts add up past 32 bits; no total may wrap.
+        {"json with totals past 32 bits", {{"DIVODODA.DAT", MaxCounts}}, {"--json", "--at", "2026-12-16"}, 0,
+         R"({"version":"2.00","remaining":2147483647,"opened":"2026.12.01","days_open":15,)"
+         R"("batch_counts":[2147483647,2147483647,2147483647,2147483647,2147483647],)"
+         R"("stage_totals":[0,0,0,2147483647,8589934588,0,0]})"
+         "\n"},
+        {"forecast with totals past 32 bits", {{"DIVODODA.DAT", MaxCounts}}, {"--forecast", "--json", "--at", "2026-12-16"},
+         0,
+         R"({"version":"2.00","remaining":2147483647,"opened":"2026.12.01","days_open":15,)"
+         R"("batch_counts":[2147483647,2147483647,2147483647,2147483647,2147483647],)"
+         R"("all_in_last_stage_day":32,"today_row":6,"forecast":[)"
+         R"({"date":"2026-12-01","day":0,"stage_totals":[2147483647,2147483647,2147483647,2147483647,2147483647,0,0]},)"
+         R"({"date":"2026-12-02","day":1,"stage_totals":[2147483647,2147483647,0,4294967294,2147483647,0,0]},)"
+         R"({"date":"2026-12-06","day":5,"stage_totals":[2147483647,2147483647,0,2147483647,4294967294,0,0]},)"
+         R"({"date":"2026-12-07","day":6,"stage_totals":[0,2147483647,2147483647,0,6442450941,0,0]},)"
+         R"({"date":"2026-12-08","day":7,"stage_totals":[0,2147483647,0,2147483647,6442450941,0,0]},)"
+         R"({"date":"2026-12-13","day":12,"stage_totals":[0,0,2147483647,0,8589934588,0,0]},)"
+         R"({"date":"2026-12-14","day":13,"stage_totals":[0,0,0,2147483647,8589934588,0,0]},)"
+         R"({"date":"2026-12-19","day":18,"stage_totals":[0,0,0,0,10737418235,0,0]},)"
+         R"({"date":"2026-12-29","day":28,"stage_totals":[0,0,0,0,8589934588,2147483647,0]},)"
+         R"({"date":"2026-12-30","day":29,"stage_totals":[0,0,0,0,6442450941,4294967294,0]},)"
+         R"({"date":"2026-12-31","day":30,"stage_totals":[0,0,0,0,2147483647,4294967294,4294967294]},)"
+         R"({"date":"2027-01-01","day":31,"stage_totals":[0,0,0,0,0,2147483647,8589934588]},)"
+         R"({"date":"2027-01-02","day":32,"stage_totals":[0,0,0,0,0,0,10737418235]}]})"
          "\n"},
         {"forecast opened in the future marks no row", {{"DIVODODA.DAT", V200("2026.12.06")}},
          {"--forecast", "--at", "2026-12-01T08:00"}, 0,

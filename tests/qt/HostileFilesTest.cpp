@@ -180,7 +180,18 @@ std::vector<HostileCase> HostileCases()
          true, "Zubba Kibu package V2.00",
          [](const fs::path&, TfrmMain& Form, const std::vector<std::string>&) {
              EXPECT_EQ(Form.edDayCount->Text(), "999");
-             EXPECT_EQ(Package.StageTotals, (kibu::StageArray{0, 0, 0, 0, 0, 0, INT32_MIN}));
+             EXPECT_EQ(Package.StageTotals, (kibu::StageArray{0, 0, 0, 0, 0, 0, std::int64_t{INT32_MAX} + 1}));
+             EXPECT_FALSE(QtWidget(Form)->grab().isNull());
+         }},
+        {"the largest counts summed in one stage", [](const fs::path& D) {
+             PackageImage::Valid("2.00")
+                 .Fields(INT32_MAX, "1999.01.01", {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX})
+                 .WriteTo(D / Name);
+         },
+         true, "Zubba Kibu package V2.00",
+         [](const fs::path&, TfrmMain& Form, const std::vector<std::string>&) {
+             EXPECT_EQ(Package.StageTotals, (kibu::StageArray{0, 0, 0, 0, 0, 0, std::int64_t{INT32_MAX} * 5}));
+             EXPECT_EQ(Form.pbGauge->Description(), "Stage 6: 10737418235 fruit.");
              EXPECT_FALSE(QtWidget(Form)->grab().isNull());
          }},
     };

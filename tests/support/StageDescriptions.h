@@ -32,10 +32,11 @@ inline constexpr StageDescription StageDescriptions[] = {
     {"a negative count", Version200, 0, {0, 0, -5, 0, 0}, "Stage 2: invalid count -5, not on the gauge."},
     {"the least count beside a positive one", Version200, 0, {INT_MIN, 3, 0, 0, 0},
      "Stage 0: invalid count -2147483648, not on the gauge. Stage 1: 3 fruit."},
-    {"a sum wrapped negative", Version200, 40, {INT_MAX, 1, 0, 0, 0},
-     "Stage 6: invalid count -2147483648, not on the gauge."},
-    // A sum that wraps past zero cannot be told from a real one: it reads as the gauge draws it.
-    {"a sum wrapped past zero", Version200, 40, {INT_MAX, INT_MAX, INT_MAX, 0, 0}, "Stage 6: 2147483645 fruit."},
+    {"a sum past 32 bits", Version200, 40, {INT_MAX, 1, 0, 0, 0}, "Stage 6: 2147483648 fruit."},
+    {"the largest counts in one stage", Version200, 40, {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+     "Stage 6: 10737418235 fruit."},
+    {"the least counts in one stage", Version200, 40, {INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+     "Stage 6: invalid count -10737418240, not on the gauge."},
     {"a 1.10 package", Version110, 30, {0, 0, 0, 0, 42}, "Stage 6: 42 fruit."},
 };
 
