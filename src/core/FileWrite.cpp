@@ -413,6 +413,11 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
                 Fail(OpenError);
         }
     }
+    // The replaced file's owner and group stay, where the writer may give
+    // them (root: both; a user: a group of theirs); else it is the writer's,
+    // as a new file would be. Before the mode: a change of owner clears bits.
+    if (Exists && (Old.st_uid != ::geteuid() || Old.st_gid != ::getegid()) && ::fchown(Fd, Old.st_uid, Old.st_gid) != 0)
+        (void)::fchown(Fd, static_cast<uid_t>(-1), Old.st_gid);
     int Error = ::fchmod(Fd, Mode) == 0 ? 0 : errno;
     if (Error == 0)
         Error = WriteAll(Fd, Bytes);

@@ -1119,6 +1119,80 @@ TEST_P(PlantedEntry, IsFollowedOnlyWhereTheSystemWould)
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlantedEntry, testing::ValuesIn(PlantedCases()), CaseName());
 
+// ---- A replaced image keeps its permissions, owner and group ----
+
+struct KeptCase {
+    const char* Name;
+    std::optional<mode_t> Before; // the image's mode, or no image yet
+    mode_t Umask;
+    bool NamedTemp;   // through a named file beside it, not an unnamed one
+    bool OthersImage; // the image is the account "nobody"'s, and root replaces it
+    mode_t After;
+};
+
+void PrintTo(const KeptCase& C, std::ostream* Out) { *Out << C.Name; }
+
+std::vector<KeptCase> KeptCases()
+{
+    return {
+        {"image 0600 under umask 022", 0600, 022, false, false, 0600},
+        {"image 0640 under umask 022", 0640, 022, false, false, 0640},
+        {"image 0600 under umask 077", 0600, 077, false, false, 0600},
+        {"image 0640 under umask 077", 0640, 077, false, false, 0640},
+        {"new image under umask 022", std::nullopt, 022, false, false, 0644},
+        {"new image under umask 077", std::nullopt, 077, false, false, 0600},
+        {"another user's image 0640", 0640, 022, false, true, 0640},
+        {"image 0600 under umask 022 through a named file", 0600, 022, true, false, 0600},
+        {"image 0640 under umask 022 through a named file", 0640, 022, true, false, 0640},
+        {"image 0600 under umask 077 through a named file", 0600, 077, true, false, 0600},
+        {"image 0640 under umask 077 through a named file", 0640, 077, true, false, 0640},
+        {"new image under umask 022 through a named file", std::nullopt, 022, true, false, 0644},
+        {"new image under umask 077 through a named file", std::nullopt, 077, true, false, 0600},
+        {"another user's image 0640 through a named file", 0640, 022, true, true, 0640},
+    };
+}
+
+class KeptAttributes : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptAttributes, ReplacedImageKeepsModeOwnerAndGroup)
+{
+    const KeptCase& C = GetParam();
+    const passwd* Nobody = ::getpwnam("nobody");
+    if ((C.NamedTemp || C.OthersImage) && ::geteuid() != 0)
+        GTEST_SKIP() << "not run as root: no mount namespace to hide /proc in, no other user's file to replace";
+    if (C.OthersImage && Nobody == nullptr)
+        GTEST_SKIP() << "no account \"nobody\"";
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    const fs::path Image = Dir / "g.png";
+    if (C.Before) {
+        std::ofstream(Image) << "an image from before";
+        ASSERT_EQ(::chmod(Image.c_str(), *C.Before), 0);
+        if (C.OthersImage) {
+            ASSERT_EQ(::chown(Image.c_str(), Nobody->pw_uid, Nobody->pw_gid), 0);
+        }
+    }
+    RunOptions Options;
+    if (C.NamedTemp) {
+        // No /proc in the run's own mount namespace: no unnamed file can get a name there.
+        Options.Wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                           "mount -t tmpfs none /proc && test ! -e /proc/self/fd && exec \"$@\"", "sh"};
+    }
+    const mode_t Was = ::umask(C.Umask);
+    const ToolResult R = RunTool(Dir.Path(), {"--render", "g.png"}, Options);
+    ::umask(Was);
+    ASSERT_EQ(R.Exit, 0) << R.Err;
+    struct stat Info {};
+    ASSERT_EQ(::stat(Image.c_str(), &Info), 0);
+    EXPECT_EQ(PngImage(Image).width(), 352);
+    EXPECT_EQ(Info.st_mode & 07777, C.After) << std::oct << "mode " << (Info.st_mode & 07777);
+    EXPECT_EQ(Info.st_uid, C.OthersImage ? Nobody->pw_uid : ::geteuid());
+    EXPECT_EQ(Info.st_gid, C.OthersImage ? Nobody->pw_gid : ::getegid());
+    EXPECT_EQ(FilesBelow(Dir.Path()), (std::vector<std::string>{"DIVODODA.DAT", "g.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KeptAttributes, testing::ValuesIn(KeptCases()), CaseName());
+
 #endif
 
 // ---- Standard error holds kibu-info's words alone, and nothing is made but the image ----
