@@ -872,6 +872,7 @@ std::vector<TargetCase> TargetCases()
 #else
         {"over the package through a symbolic link", "s.png", T::SymbolicLink, 1, Refused("s.png"),
          {{"v.dat", C::Package}, {"s.png", C::Package}}},
+        {"over a folder", "sub", T::Subfolder, 1, "Cannot write image \"sub\": Is a directory\n", {{"v.dat", C::Package}}},
         {"through a link to a file not there yet", "s.png", T::DanglingLink, 0, "",
          {{"v.dat", C::Package}, {"s.png", C::Image}, {"sub/new.png", C::Image}}},
         {"a full disk leaves nothing", "g.png", T::Nothing, 1, "Cannot write image \"g.png\": File too large",
@@ -1142,6 +1143,7 @@ std::vector<KeptCase> KeptCases()
         {"new image under umask 022", std::nullopt, 022, false, false, 0644},
         {"new image under umask 077", std::nullopt, 077, false, false, 0600},
         {"another user's image 0640", 0640, 022, false, true, 0640},
+        {"image 4755 without its set-user-ID bit", 04755, 022, false, false, 0755},
         {"image 0600 under umask 022 through a named file", 0600, 022, true, false, 0600},
         {"image 0640 under umask 022 through a named file", 0640, 022, true, false, 0640},
         {"image 0600 under umask 077 through a named file", 0600, 077, true, false, 0600},
