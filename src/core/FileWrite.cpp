@@ -82,6 +82,12 @@ void WriteWholeFile(const std::string& FileName, std::string_view Bytes)
         Fail(ERROR_PATH_NOT_FOUND);
     {
         const Handle Existing(OpenToLookAt(Path));
+        BY_HANDLE_FILE_INFORMATION Info{};
+        // A read-only image is the user's word that it stays, as Windows'
+        // own replace keeps it (Wine's does not).
+        if (Existing.Valid() && GetFileInformationByHandle(Existing.Get(), &Info) &&
+            (Info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == FILE_ATTRIBUTE_READONLY)
+            Fail(ERROR_ACCESS_DENIED);
         if (Existing.Valid() && GetFileType(Existing.Get()) != FILE_TYPE_DISK) {
             const Handle Device(CreateFileW(Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -933,6 +933,41 @@ TEST_P(RenderTarget, ReplacedWholeOrNotAtAll)
 
 INSTANTIATE_TEST_SUITE_P(Runs, RenderTarget, testing::ValuesIn(TargetCases()), CaseName());
 
+// A read-only image is the user's word that it stays: it is not replaced.
+TEST(KibuInfo, ReadOnlyImageIsKept)
+{
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "DIVODODA.DAT");
+    const fs::path Image = Dir / "g.png";
+    std::ofstream(Image) << "an image from before";
+    RunOptions Options;
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesW(Image.c_str(), FILE_ATTRIBUTE_READONLY));
+#else
+    ASSERT_EQ(::chmod(Image.c_str(), 0444), 0);
+    if (::geteuid() == 0) {
+        // Root may write any file: the render runs as the account "nobody", in a folder of its own.
+        const passwd* Nobody = ::getpwnam("nobody");
+        if (Nobody == nullptr)
+            GTEST_SKIP() << "run as root, with no account \"nobody\" to render as";
+        for (const fs::path& Path : {Dir.Path(), Dir / "DIVODODA.DAT", Image})
+            ASSERT_EQ(::chown(Path.c_str(), Nobody->pw_uid, Nobody->pw_gid), 0);
+        Options.Wrapper = {"setpriv", "--reuid=" + std::to_string(Nobody->pw_uid),
+                           "--regid=" + std::to_string(Nobody->pw_gid), "--clear-groups"};
+    }
+#endif
+    const ToolResult R = RunTool(Dir.Path(), {"--render", "g.png"}, Options);
+    EXPECT_EQ(R.Exit, 1);
+#ifdef _WIN32
+    EXPECT_TRUE(IsOneLineStarting(R.Err, "Cannot write image \"g.png\": ")) << R.Err;
+    SetFileAttributesW(Image.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+    EXPECT_EQ(R.Err, "Cannot write image \"g.png\": Permission denied\n");
+#endif
+    EXPECT_EQ(ReadAll(Image), "an image from before");
+    EXPECT_EQ(FilesBelow(Dir.Path()), (std::vector<std::string>{"DIVODODA.DAT", "g.png"}));
+}
+
 // What is no regular file cannot be replaced: it is written as it stands.
 TEST(KibuInfo, ImageIntoADeviceOrPipe)
 {
