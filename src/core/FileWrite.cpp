@@ -299,6 +299,15 @@ struct Descriptor {
     }
 };
 
+// What the link at Path holds; empty where it cannot be read.
+std::string LinkText(const std::string& Path)
+{
+    std::string To(PATH_MAX, '\0');
+    const ssize_t Length = ::readlink(Path.c_str(), To.data(), To.size());
+    To.resize(Length > 0 && static_cast<std::size_t>(Length) < To.size() ? static_cast<std::size_t>(Length) : 0);
+    return To;
+}
+
 // Where FileName leads, as the system's own open would go: each link is
 // followed through the system, which refuses the links its rules refuse
 // (another user's link in a shared folder), and a link to a name not there yet
@@ -319,10 +328,7 @@ Destination Resolve(const std::string& FileName)
             if (!Link || !S_ISREG(D.Info.st_mode))
                 return D; // a device or pipe is written through the name, links and all
             // The file the system reached, by a path with no link left at its end.
-            std::string Reached(PATH_MAX, '\0');
-            const std::string Self = "/proc/self/fd/" + std::to_string(Found.Fd);
-            const ssize_t Length = ::readlink(Self.c_str(), Reached.data(), Reached.size());
-            Reached.resize(Length > 0 && static_cast<std::size_t>(Length) < Reached.size() ? static_cast<std::size_t>(Length) : 0);
+            const std::string Reached = LinkText("/proc/self/fd/" + std::to_string(Found.Fd));
             struct stat There {};
             if (Reached.empty() || ::lstat(Reached.c_str(), &There) != 0 || There.st_dev != D.Info.st_dev ||
                 There.st_ino != D.Info.st_ino)
@@ -332,11 +338,9 @@ Destination Resolve(const std::string& FileName)
         }
         if (!Link)
             return {Name, false};
-        std::string To(PATH_MAX, '\0');
-        const ssize_t Length = ::readlink(Name.c_str(), To.data(), To.size());
-        if (Length <= 0 || static_cast<std::size_t>(Length) >= To.size())
+        const std::string To = LinkText(Name);
+        if (To.empty())
             Fail(ENOENT);
-        To.resize(static_cast<std::size_t>(Length));
         const std::filesystem::path Next(To);
         // Not made lexically shorter: ".." in it is for the system to walk.
         Name = Next.is_absolute() ? To : (std::filesystem::path(Name).parent_path() / Next).string();
