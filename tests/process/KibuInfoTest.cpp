@@ -933,6 +933,15 @@ TEST_P(RenderTarget, ReplacedWholeOrNotAtAll)
 
 INSTANTIATE_TEST_SUITE_P(Runs, RenderTarget, testing::ValuesIn(TargetCases()), CaseName());
 
+#ifndef _WIN32
+// A wrapper that runs the tool as Account, with its groups alone.
+std::vector<std::string> RunAs(const passwd& Account)
+{
+    return {"setpriv", "--reuid=" + std::to_string(Account.pw_uid), "--regid=" + std::to_string(Account.pw_gid),
+            "--clear-groups"};
+}
+#endif
+
 // A read-only image is the user's word that it stays: it is not replaced.
 TEST(KibuInfo, ReadOnlyImageIsKept)
 {
@@ -952,8 +961,7 @@ TEST(KibuInfo, ReadOnlyImageIsKept)
             GTEST_SKIP() << "run as root, with no account \"nobody\" to render as";
         for (const fs::path& Path : {Dir.Path(), Dir / "DIVODODA.DAT", Image})
             ASSERT_EQ(::chown(Path.c_str(), Nobody->pw_uid, Nobody->pw_gid), 0);
-        Options.Wrapper = {"setpriv", "--reuid=" + std::to_string(Nobody->pw_uid),
-                           "--regid=" + std::to_string(Nobody->pw_gid), "--clear-groups"};
+        Options.Wrapper = RunAs(*Nobody);
     }
 #endif
     const ToolResult R = RunTool(Dir.Path(), {"--render", "g.png"}, Options);
@@ -1154,6 +1162,24 @@ TEST_P(PlantedEntry, IsFollowedOnlyWhereTheSystemWould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, PlantedEntry, testing::ValuesIn(PlantedCases()), CaseName());
+
+// Where no rule for shared folders refused, the refusal is the system's reason
+// alone: here the folder owner's file, which another user may not write.
+TEST(KibuInfo, PlainRefusalInASharedFolder)
+{
+    const passwd* Nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || Nobody == nullptr)
+        GTEST_SKIP() << "not run as root, or no account \"nobody\" to render as";
+    TempDir Dir;
+    V200("2026.12.06").WriteTo(Dir / "v.dat");
+    fs::create_directory(Dir / "shared");
+    ASSERT_EQ(::chmod((Dir / "shared").c_str(), 01777), 0);
+    std::ofstream(Dir / "shared/g.png") << "the folder owner's";
+    const ToolResult R = RunTool(Dir.Path(), {"--render", "shared/g.png", "v.dat"}, {.Wrapper = RunAs(*Nobody)});
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_EQ(R.Err, "Cannot write image \"shared/g.png\": Permission denied\n");
+    EXPECT_EQ(ReadAll(Dir / "shared/g.png"), "the folder owner's");
+}
 
 // ---- A replaced image keeps its permissions, owner and group ----
 
