@@ -159,7 +159,7 @@ TEST(ReadPackageFields, Version200ReadsCountDateAndFiveBatches)
     EXPECT_EQ(State.OpenDateText, "2024.01.31");
     EXPECT_EQ(State.BatchCounts, (std::array<std::int32_t, 5>{1, -2, 300, 4, 0x7FFFFFFF}));
     EXPECT_EQ(State.DaysOpen, 0);
-    EXPECT_EQ(State.StageTotals, (std::array<std::int32_t, 7>{}));
+    EXPECT_EQ(State.StageTotals, kibu::StageArray{});
     EXPECT_TRUE(kibu::test::CanLockExclusively(File));
 }
 
