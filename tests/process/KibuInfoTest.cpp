@@ -35,6 +35,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -994,12 +995,23 @@ TEST(KibuInfo, ImageIntoADeviceOrPipe)
     EXPECT_EQ(R.Exit, 0) << R.Err;
     EXPECT_EQ(PngImage::FromBytes(Received).width(), 352);
     EXPECT_TRUE(fs::is_fifo(Pipe)) << "the pipe stays a pipe";
+
+    // A device that takes no bytes: a node of the test's own where it may make
+    // one (root), so that a faulty writer replaces nothing of the system's.
+    const bool OwnNode = ::geteuid() == 0 && ::mknod((Dir / "full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0;
+    const std::string Full = OwnNode ? "full" : "/dev/full";
+    const ToolResult F = RunTool(Dir.Path(), {"--render", Full});
+    EXPECT_EQ(F.Exit, 1);
+    EXPECT_EQ(F.Err, "Cannot write image \"" + Full + "\": No space left on device\n");
+    EXPECT_TRUE(fs::is_character_file(OwnNode ? Dir / "full" : fs::path(Full))) << "the device stays a device";
 #endif
     EXPECT_EQ(R.Err, "");
 #ifdef _WIN32
     const std::vector<std::string> Files{"DIVODODA.DAT"};
 #else
-    const std::vector<std::string> Files{"DIVODODA.DAT", "pipe.png"};
+    std::vector<std::string> Files{"DIVODODA.DAT", "pipe.png"};
+    if (OwnNode)
+        Files.insert(Files.begin() + 1, "full");
 #endif
     EXPECT_EQ(FilesBelow(Dir.Path()), Files);
 }
@@ -1240,6 +1252,10 @@ TEST_P(KeptAttributes, ReplacedImageKeepsModeOwnerAndGroup)
         // No /proc in the run's own mount namespace: no unnamed file can get a name there.
         Options.Wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
                            "mount -t tmpfs none /proc && test ! -e /proc/self/fd && exec \"$@\"", "sh"};
+#ifdef __SANITIZE_ADDRESS__
+        // The leak check reads the threads from /proc, which this run hides.
+        Options.Env["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
     }
     const mode_t Was = ::umask(C.Umask);
     const ToolResult R = RunTool(Dir.Path(), {"--render", "g.png"}, Options);
@@ -1284,10 +1300,6 @@ std::vector<QuietCase> QuietCases()
         {"runtime folder open to others", {"--render", "g.png"},
          {{"XDG_RUNTIME_DIR", "{tmp}/open"}, {"TMPDIR", "{tmp}"}}, 0, "", {"g.png"}},
         {"image name left empty", {"--render="}, NoRuntime, 2, "kibu-info: --render takes a file name\n" + Usage},
-#ifndef _WIN32
-        {"image to a full device", {"--render", "/dev/full"}, NoRuntime, 1,
-         "Cannot write image \"/dev/full\": No space left on device\n"},
-#endif
     };
 }
 
