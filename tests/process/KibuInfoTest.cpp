@@ -1133,7 +1133,11 @@ TEST_P(PlantedEntry, IsFollowedOnlyWhereTheSystemWould)
     switch (C.Planted) {
     case PlantedCase::OwnLink: fs::create_symlink(Dir / "home/own.conf", Planted); break;
     case PlantedCase::LinkToNewFile: AsNobody(Nobody, [&] { fs::create_symlink(Dir / "home/new.png", Planted); }); break;
-    case PlantedCase::LinkToDevice: AsNobody(Nobody, [&] { fs::create_symlink("/dev/null", Planted); }); break;
+    case PlantedCase::LinkToDevice:
+        // A device of the test's own, so that a faulty writer harms none of the system's.
+        ASSERT_EQ(::mknod((Dir / "home/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+        AsNobody(Nobody, [&] { fs::create_symlink(Dir / "home/null", Planted); });
+        break;
     case PlantedCase::File:
         AsNobody(Nobody, [&] {
             std::ofstream(Planted) << Theirs;
