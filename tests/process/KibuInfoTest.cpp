@@ -1239,6 +1239,10 @@ TEST_P(KeptAttributes, ReplacedImageKeepsModeOwnerAndGroup)
     const passwd* Nobody = ::getpwnam("nobody");
     if ((C.NamedTemp || C.OthersImage) && ::geteuid() != 0)
         GTEST_SKIP() << "not run as root: no mount namespace to hide /proc in, no other user's file to replace";
+#ifdef __SANITIZE_ADDRESS__
+    if (C.NamedTemp)
+        GTEST_SKIP() << "the sanitizers read their options and the program's threads from /proc, which the run hides";
+#endif
     if (C.OthersImage && Nobody == nullptr)
         GTEST_SKIP() << "no account \"nobody\"";
     TempDir Dir;
@@ -1256,10 +1260,7 @@ TEST_P(KeptAttributes, ReplacedImageKeepsModeOwnerAndGroup)
         // No /proc in the run's own mount namespace: no unnamed file can get a name there.
         Options.Wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
                            "mount -t tmpfs none /proc && test ! -e /proc/self/fd && exec \"$@\"", "sh"};
-#ifdef __SANITIZE_ADDRESS__
-        // The leak check reads the threads from /proc, which this run hides.
-        Options.Env["ASAN_OPTIONS"] = "detect_leaks=0";
-#endif
+
     }
     const mode_t Was = ::umask(C.Umask);
     const ToolResult R = RunTool(Dir.Path(), {"--render", "g.png"}, Options);
